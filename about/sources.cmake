@@ -1,0 +1,3 @@
+list(APPEND DIALMIRA_SOURCES
+  about/ShowAbout.cpp
+)

@@ -1,0 +1,3 @@
+#pragma once
+// Starts the application and runs it until the main window closes.
+int RunDialmira(int argc, char* argv[]);

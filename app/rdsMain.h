@@ -1,0 +1,158 @@
+#pragma once
+// TfrmMain: the program's one permanent window. Its operations are defined
+// beside the subsystem they belong to (display/, serial/, app/, about/);
+// the class itself holds only its child controls.
+
+#include <QMainWindow>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QWidget;
+class TAdTerminal;
+class TApdComPort;
+class TApdDataPacket;
+class TApdSLController;
+class TApdStatusLight;
+class TClickLabel;
+class TDataPacketEvent;
+class TFrontPanel;
+class THelpRouter;
+class TMMLEDLABEL;
+class TSkinData;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Outer window heights: terminal hidden at the minimum, shown at the maximum.
+    static constexpr int MinHeight = 240;
+    static constexpr int MaxHeight = 480;
+    static constexpr int FixedWidth = 610;
+
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Outer (frame) geometry as the settings and the terminal rule see it.
+    int Height() const;
+    void SetHeight(int outerHeight);
+    QRect FrameRect() const;
+    void MoveFrameTo(int left, int top);
+
+    // --- display (display/DisplayPanel.cpp) ---
+    void SetScrollSpeed(int period);
+    void SetDynamicPS(bool on);
+    void SetRadioTextVisible(bool visible);
+    void WMDataPacket(TDataPacketEvent* message);
+    void mnu00cpsClick(QAction* sender);
+    void mnuEditClick();
+    void mnuScrollingPSClick(QAction* sender);
+    void mnuShowRadioTextClick();
+    void LabelRTClick();
+
+    // --- serial link (serial/SerialLink.cpp) ---
+    void OpenPort();
+    void ClosePort();
+    void ApdDataPacketMainStringPacket(TApdDataPacket* sender, const QByteArray& data);
+    void ApdDataPacketMainTimeout(TApdDataPacket* sender);
+    void mnuFileClick();
+    void mnuOpenCOMPortClick();
+    void mnuCloseCOMPortClick();
+    void PortLost(const QString& message); // the open device went away
+
+    // --- port settings store and options dialog (serial/PortSettings.cpp, serial/PortOptions.cpp) ---
+    void LoadPortSettings(TApdComPort* port);
+    void SavePortSettings(TApdComPort* port);
+    void ShowPortSettings();
+    void mnuCOMPortSettingsClick();
+
+    // --- shell (app/rdsMain.cpp) ---
+    void FormCreate();
+    void FormShow();
+    bool FormClose(); // true when the whole stop sequence ran
+    void ToggleTerminal();
+    void SetSkinned(bool on);
+    void mnuExitClick();
+    void LabelHideTermClick();
+    void mnuShowTerminalClick();
+    void mnuAutoOpenCOMPortClick(QAction* sender);
+    void mnuSkinnedClick();
+    void mnuViewClick();
+    void mnuChangeFreqClick();
+    void mnuHelpContentsClick();
+    void About1Click();
+
+    // --- application settings store (app/AppSettings.cpp) ---
+    void LoadAppSettings();
+    void SaveAppSettings();
+
+    // --- About dialog (about/ShowAbout.cpp) ---
+    void ShowAbout();
+
+    // Child controls, as the form designer would publish them.
+    QWidget* PanelBottom = nullptr;
+    TApdStatusLight* ApdStatusLight1 = nullptr;
+    TApdStatusLight* ApdStatusLight2 = nullptr;
+    TApdStatusLight* ApdStatusLight3 = nullptr;
+    TApdStatusLight* ApdStatusLight4 = nullptr;
+    TApdStatusLight* ApdStatusLight5 = nullptr;
+    TApdStatusLight* ApdStatusLight6 = nullptr;
+    TApdStatusLight* ApdStatusLight7 = nullptr;
+    TApdStatusLight* ApdStatusLight8 = nullptr;
+    QWidget* PanelLeft = nullptr;
+    QWidget* PanelRight = nullptr;
+    QWidget* PanelRadio = nullptr;
+    TFrontPanel* Image1 = nullptr;
+    TMMLEDLABEL* mmLabelPS = nullptr;
+    TMMLEDLABEL* mmLabelRT = nullptr;
+    TMMLEDLABEL* mmLabelFreq = nullptr;
+    TClickLabel* LabelHideTerm = nullptr;
+    TClickLabel* LabelRT = nullptr;
+    QWidget* PanelTerminal = nullptr;
+    TAdTerminal* AdTerminalMain = nullptr;
+    TApdComPort* ApdComPortMain = nullptr;
+    TApdDataPacket* ApdDataPacketMain = nullptr;
+    TApdSLController* ApdSLControllerMain = nullptr;
+    TSkinData* SkinDataMain = nullptr;
+    THelpRouter* HelpRouterMain = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuOpenCOMPort = nullptr;
+    QAction* mnuCloseCOMPort = nullptr;
+    QAction* N1 = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuAutoOpenCOMPort = nullptr;
+    QAction* mnuScrollingPS = nullptr;
+    QAction* N3 = nullptr;
+    QAction* mnuCOMPortSettings = nullptr;
+    QAction* mnuChangeFreq = nullptr;
+    QMenu* mnuScrollSpeed = nullptr;
+    QActionGroup* ScrollSpeedGroup = nullptr; // radio group 100
+    QAction* mnu00cps = nullptr;
+    QAction* mnu01cps = nullptr;
+    QAction* mnu02cps = nullptr;
+    QAction* mnu03cps = nullptr;
+    QAction* mnu04cps = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuShowRadioText = nullptr;
+    QAction* mnuShowTerminal = nullptr;
+    QAction* N4 = nullptr;
+    QAction* mnuSkinned = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* N2 = nullptr;
+    QAction* About1 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+};
+
+// The main window of the running program (null before it is created).
+extern TfrmMain* frmMain;

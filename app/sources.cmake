@@ -1,0 +1,6 @@
+list(APPEND DIALMIRA_SOURCES
+  app/AppSettings.cpp
+  app/FrontPanel.cpp app/FrontPanel.h
+  app/Program.cpp app/Program.h
+  app/rdsMain.cpp app/rdsMain.h
+)

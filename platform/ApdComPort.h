@@ -1,0 +1,69 @@
+#pragma once
+// Serial port stand-in: a termios device behind the configuration
+// properties the main window reads and writes. Receive-only in this system.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+enum TParity : uint8_t { pNone = 0, pOdd = 1, pEven = 2, pMark = 3, pSpace = 4 };
+enum TSWFlowOptions : uint8_t { swfNone = 0, swfReceive = 1, swfTransmit = 2, swfBoth = 3 };
+using THWFlowOptionSet = uint8_t;
+constexpr THWFlowOptionSet hwfUseDTR = 1;
+constexpr THWFlowOptionSet hwfUseRTS = 2;
+constexpr THWFlowOptionSet hwfRequireDSR = 4;
+constexpr THWFlowOptionSet hwfRequireCTS = 8;
+
+class TApdComPort : public QObject {
+    Q_OBJECT
+public:
+    explicit TApdComPort(QObject* parent = nullptr);
+    ~TApdComPort() override;
+
+    uint16_t ComNumber() const { return comNumber_; }
+    void SetComNumber(uint16_t n);
+    int32_t Baud() const { return baud_; }
+    void SetBaud(int32_t baud);
+    TParity Parity() const { return parity_; }
+    void SetParity(TParity parity);
+    uint16_t DataBits() const { return dataBits_; }
+    void SetDataBits(uint16_t bits);
+    uint16_t StopBits() const { return stopBits_; }
+    void SetStopBits(uint16_t bits);
+    THWFlowOptionSet HWFlowOptions() const { return hwFlow_; }
+    void SetHWFlowOptions(THWFlowOptionSet options);
+    TSWFlowOptions SWFlowOptions() const { return swFlow_; }
+    void SetSWFlowOptions(TSWFlowOptions options);
+    uint8_t XOnChar() const { return xon_; }
+    void SetXOnChar(uint8_t c);
+    uint8_t XOffChar() const { return xoff_; }
+    void SetXOffChar(uint8_t c);
+
+    bool Open() const;
+    // Opens (running the port selection prompt first when ComNumber is 0) or
+    // closes the device; raises EComPort with the platform's message on failure.
+    void SetOpen(bool open);
+
+    // Discards every received byte not yet handed to the framer.
+    void FlushInBuffer();
+    // Copies the configuration (and fixed settings and bindings) of another port.
+    void Assign(const TApdComPort& other);
+
+signals:
+    // Raw bytes read from the device, on the UI thread.
+    void DataReceived(const QByteArray& bytes);
+    // The port was opened or closed.
+    void OpenChanged(bool open);
+
+private:
+    uint16_t comNumber_ = 0;
+    int32_t baud_ = 9600;
+    TParity parity_ = pNone;
+    uint16_t dataBits_ = 8;
+    uint16_t stopBits_ = 1;
+    THWFlowOptionSet hwFlow_ = 0;
+    TSWFlowOptions swFlow_ = swfNone;
+    uint8_t xon_ = 17;
+    uint8_t xoff_ = 19;
+    bool open_ = false;
+};

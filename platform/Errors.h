@@ -1,0 +1,42 @@
+#pragma once
+// Typed errors raised by our own layers, and the guard that keeps every
+// escaped error away from Qt's event loop.
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <string>
+
+// Base of every error our code raises; carries the text the user is shown.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+    const QString& Message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString message_;
+    std::string utf8_;
+};
+
+// Serial platform failures ("ie_BadId - ...", "ie_Open - ...", ...).
+class EComPort : public Exception { using Exception::Exception; };
+// Settings file failures ("Unable to write to %s").
+class EIniFileException : public Exception { using Exception::Exception; };
+// Printer failures ("tbPrintStrings: the supplied margins are too large, ...").
+class EPrinter : public Exception { using Exception::Exception; };
+// A failed assertion of a routine's precondition.
+class EAssertionFailed : public Exception { using Exception::Exception; };
+
+// The application-wide error handler: shows an escaped error to the user.
+// Tests install a sink to capture the messages instead of showing boxes.
+namespace ErrorHandler {
+using Sink = std::function<void(const QString& message)>;
+void SetSink(Sink sink);          // empty sink: show a message box
+void Report(const QString& message);
+void ReportCurrentException();    // call from inside a catch block
+}
+
+// Runs fn; an exception that escapes it is handed to the error handler and
+// the rest of fn is skipped. Returns true when fn ran to its end.
+bool Guarded(const std::function<void()>& fn);

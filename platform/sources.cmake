@@ -1,0 +1,13 @@
+list(APPEND DIALMIRA_SOURCES
+  platform/AdTerminal.cpp platform/AdTerminal.h
+  platform/ApdComPort.cpp platform/ApdComPort.h
+  platform/ApdDataPacket.cpp platform/ApdDataPacket.h
+  platform/ApdStatusLight.cpp platform/ApdStatusLight.h
+  platform/AppPaths.cpp platform/AppPaths.h
+  platform/ClickLabel.cpp platform/ClickLabel.h
+  platform/Errors.cpp platform/Errors.h
+  platform/HelpRouter.cpp platform/HelpRouter.h
+  platform/IniFile.cpp platform/IniFile.h
+  platform/SkinData.cpp platform/SkinData.h
+  platform/TickWait.cpp platform/TickWait.h
+)

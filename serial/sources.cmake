@@ -1,0 +1,5 @@
+list(APPEND DIALMIRA_SOURCES
+  serial/PortOptions.cpp
+  serial/PortSettings.cpp
+  serial/SerialLink.cpp
+)
