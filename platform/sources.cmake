@@ -9,5 +9,6 @@ list(APPEND DIALMIRA_SOURCES
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
   platform/SkinData.cpp platform/SkinData.h
+  platform/SerialDevices.cpp platform/SerialDevices.h
   platform/TickWait.cpp platform/TickWait.h
 )
