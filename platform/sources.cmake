@@ -10,5 +10,10 @@ list(APPEND DIALMIRA_SOURCES
   platform/IniFile.cpp platform/IniFile.h
   platform/SkinData.cpp platform/SkinData.h
   platform/SerialDevices.cpp platform/SerialDevices.h
+  platform/ComSelectForm.cpp platform/ComSelectForm.h
+  platform/SerialDevice.cpp platform/SerialDevice.h
+  platform/SerialLineFramer.h
+  platform/SerialMarkedInput.cpp platform/SerialMarkedInput.h
+  platform/SerialTermios2.cpp
   platform/TickWait.cpp platform/TickWait.h
 )
