@@ -199,6 +199,8 @@ void TApdComPort::Assign(const TApdComPort& o)
     xoff_ = o.xoff_;
 }
 
+int TApdComPort::InBuffUsed() const { return Open() ? device_->InputWaiting() : 0; }
+
 std::optional<int> TApdComPort::ModemLines() const
 {
     if (!Open() || lost_)

@@ -64,6 +64,8 @@ public:
     std::optional<int> ModemLines() const;
     // Breaks and line errors since opening; nothing when not reported.
     std::optional<TSerialLineEvents> LineEvents() const;
+    // Received bytes the driver holds, not yet read.
+    int InBuffUsed() const;
     // Bytes received since the port was created.
     uint64_t BytesReceived() const { return bytesReceived_; }
     // How the open device is shown to the user ("COM7 (/dev/ttyUSB0)").

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,13 +18,13 @@ qint64 nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A quit request ends every running event loop, our nested one included. If
-// the request came before the application's own loop was entered, that loop
-// would start afresh and never see it, so it is made again once the wait is
-// over; when the application's loop is already ending, this changes nothing.
+// A quit request ends every running event loop, our nested one included, so
+// an outer loop ends by itself. With no outer loop yet (a wait while the
+// window is first shown, before the application's loop is entered), the
+// loop that starts later would never see the request: it is made again.
 void repostQuit(int code)
 {
-    if (quitReposted)
+    if (quitReposted || QThread::currentThread()->loopLevel() > 0)
         return;
     quitReposted = true;
     QMetaObject::invokeMethod(
