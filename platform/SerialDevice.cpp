@@ -3,11 +3,11 @@
 #include "platform/ApdComPort.h"
 #include "platform/Errors.h"
 #include "platform/SerialDevices.h"
+#include "platform/SerialTermios.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -15,7 +15,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -27,25 +27,12 @@ QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-struct Speed {
-    int rate;
-    speed_t code;
-};
-constexpr Speed kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},         {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
-};
-
-std::optional<speed_t> standardSpeed(int rate)
+bool isPseudoTerminal(int fd)
 {
-    for (const Speed& s : kSpeeds)
-        if (s.rate == rate)
-            return s.code;
-    return std::nullopt;
+    constexpr unsigned kPtySlaveMajorFirst = 136, kPtySlaveMajorLast = 143; // UNIX98_PTY_SLAVE_MAJOR ...
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtySlaveMajorFirst &&
+           major(st.st_rdev) <= kPtySlaveMajorLast;
 }
 
 // The group that owns a device node, for the permission hint.
@@ -59,51 +46,6 @@ QString deviceGroup(const QString& path)
     return QStringLiteral("dialout");
 }
 
-// The termios fields the port's configuration decides, from scratch.
-void applyFormat(termios& t, const TSerialConfig& c, bool marked, const std::function<void(const QString&)>& fail)
-{
-    cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    switch (c.dataBits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    case 8: t.c_cflag |= CS8; break;
-    default: fail(QStringLiteral("%1 data bits are not supported (5 to 8)").arg(c.dataBits));
-    }
-    switch (c.parity) {
-    case pNone: break;
-    case pOdd: t.c_cflag |= PARENB | PARODD; break;
-    case pEven: t.c_cflag |= PARENB; break;
-    case pMark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case pSpace: t.c_cflag |= PARENB | CMSPAR; break;
-    default: fail(QStringLiteral("parity %1 is not supported").arg(c.parity));
-    }
-    if (c.stopBits == 2)
-        t.c_cflag |= CSTOPB;
-    else if (c.stopBits != 1)
-        fail(QStringLiteral("%1 stop bits are not supported (1 or 2)").arg(c.stopBits));
-    if (c.rtsCts)
-        t.c_cflag |= CRTSCTS;
-
-    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | IGNBRK | BRKINT);
-    if (c.xonXoffTransmit)
-        t.c_iflag |= IXON;
-    if (c.xonXoffReceive)
-        t.c_iflag |= IXOFF;
-    t.c_cc[VSTART] = c.xon;
-    t.c_cc[VSTOP] = c.xoff;
-    // Without driver counters, errors and breaks are marked in the data and
-    // counted by the reader; with them, a break must not add a NUL byte.
-    t.c_iflag |= marked ? (PARMRK | INPCK) : IGNBRK;
-    // Non-blocking reads then say EAGAIN when nothing waits, so that a read
-    // of 0 bytes always means a hang-up.
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-}
-
-constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 }
 
 TSerialDevice::TSerialDevice() = default;
@@ -171,6 +113,7 @@ void TSerialDevice::OpenTty(const QString& path)
     // programs that do not lock from opening the tty at all.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
         FailErrno(errno, path);
+    pty_ = isPseudoTerminal(fd);
     serial_icounter_struct ic {};
     hasCounters_ = ::ioctl(fd, TIOCGICOUNT, &ic) == 0;
     marked_ = !hasCounters_;
@@ -190,6 +133,7 @@ void TSerialDevice::OpenVirtual(const QString& linkPath)
     if (virtualSlave_ < 0)
         FailErrno(errno, QString::fromLocal8Bit(name));
     configFd_ = virtualSlave_;
+    pty_ = true;
     PublishLink(linkPath, QString::fromLocal8Bit(name));
 }
 
@@ -234,7 +178,7 @@ void TSerialDevice::Close()
     if (fd_ >= 0)
         ::close(fd_); // releases the flock as well
     fd_ = configFd_ = virtualSlave_ = -1;
-    hasCounters_ = marked_ = false;
+    hasCounters_ = marked_ = pty_ = false;
     countBase_ = {};
     markedInput_ = TSerialMarkedInput();
 }
@@ -245,10 +189,11 @@ void TSerialDevice::Configure(const TSerialConfig& config)
     if (::tcgetattr(configFd_, &t) != 0)
         Fail(errnoText(errno));
     auto refuse = [this](const QString& why) { Fail(QStringLiteral("The device refused the settings: %1").arg(why)); };
-    applyFormat(t, config, marked_, refuse);
+    if (const QString why = ComposeTermios(t, config, marked_); !why.isEmpty())
+        refuse(why);
     if (config.baud <= 0)
         refuse(QStringLiteral("%1 bit/s").arg(config.baud));
-    const std::optional<speed_t> speed = standardSpeed(config.baud);
+    const std::optional<speed_t> speed = StandardSpeed(config.baud);
     cfsetispeed(&t, speed.value_or(B38400));
     cfsetospeed(&t, speed.value_or(B38400));
     if (::tcsetattr(configFd_, TCSANOW, &t) != 0)
@@ -256,9 +201,10 @@ void TSerialDevice::Configure(const TSerialConfig& config)
     if (!speed && !SetCustomBaudRate(configFd_, config.baud))
         refuse(QStringLiteral("%1 bit/s (%2)").arg(config.baud).arg(errnoText(errno)));
     // tcsetattr succeeds when any part applied; a driver that cannot do a
-    // character format silently keeps another one.
+    // character format silently keeps another one. (A pseudo-terminal always
+    // reports 8 bits without parity: it has no line to format.)
     termios got {};
-    if (::tcgetattr(configFd_, &got) == 0 && (got.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
+    if (!pty_ && ::tcgetattr(configFd_, &got) == 0 && (got.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
         refuse(QStringLiteral("the character format is not supported"));
 }
 

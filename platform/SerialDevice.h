@@ -87,6 +87,7 @@ private:
     QString linkTarget_;   // ... and the pseudo-terminal it points to
     bool hasCounters_ = false; // the driver counts breaks and errors (TIOCGICOUNT)
     bool marked_ = false;      // else errors are marked in the input (PARMRK)
+    bool pty_ = false;         // a pseudo-terminal: no line, so no character format
     TSerialLineEvents countBase_;
     TSerialMarkedInput markedInput_;
     std::vector<char> buffer_;

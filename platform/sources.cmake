@@ -14,6 +14,7 @@ list(APPEND DIALMIRA_SOURCES
   platform/SerialDevice.cpp platform/SerialDevice.h
   platform/SerialLineFramer.h
   platform/SerialMarkedInput.cpp platform/SerialMarkedInput.h
+  platform/SerialTermios.cpp platform/SerialTermios.h
   platform/SerialTermios2.cpp
   platform/TickWait.cpp platform/TickWait.h
 )

@@ -1,6 +1,8 @@
 // The pure parts of the serial layer: line framing and marked-input decoding.
 #include "platform/SerialLineFramer.h"
 #include "platform/SerialMarkedInput.h"
+#include "platform/SerialTermios.h"
+#include "platform/ApdComPort.h"
 
 #include <QtTest>
 
@@ -113,6 +115,81 @@ private slots:
         QCOMPARE(got, data);
         QCOMPARE(int(decoder.Breaks()), breaks);
         QCOMPARE(int(decoder.Errors()), errors);
+    }
+
+    void composesTermios_data()
+    {
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<bool>("rtsCts");
+        QTest::addColumn<uint>("format");
+        QTest::newRow("8N1") << int(pNone) << 8 << 1 << false << uint(CS8);
+        QTest::newRow("7O2") << int(pOdd) << 7 << 2 << false << uint(CS7 | PARENB | PARODD | CSTOPB);
+        QTest::newRow("6E1 RTS/CTS") << int(pEven) << 6 << 1 << true << uint(CS6 | PARENB | CRTSCTS);
+        QTest::newRow("5M1") << int(pMark) << 5 << 1 << false << uint(CS5 | PARENB | PARODD | CMSPAR);
+        QTest::newRow("8S2") << int(pSpace) << 8 << 2 << false << uint(CS8 | PARENB | CMSPAR | CSTOPB);
+    }
+    void composesTermios()
+    {
+        QFETCH(int, parity);
+        QFETCH(int, dataBits);
+        QFETCH(int, stopBits);
+        QFETCH(bool, rtsCts);
+        QFETCH(uint, format);
+        TSerialConfig c;
+        c.parity = parity;
+        c.dataBits = dataBits;
+        c.stopBits = stopBits;
+        c.rtsCts = rtsCts;
+        c.xonXoffReceive = true;
+        c.xon = 1;
+        c.xoff = 2;
+        termios t {};
+        t.c_iflag = ICRNL | IXANY;
+        t.c_lflag = ICANON | ECHO;
+        QCOMPARE(ComposeTermios(t, c, false), QString());
+        QCOMPARE(uint(t.c_cflag & (kFormatBits | CRTSCTS)), format);
+        QVERIFY(t.c_cflag & CLOCAL);
+        QCOMPARE(uint(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | PARMRK)), uint(IXOFF));
+        QCOMPARE(t.c_lflag & (ICANON | ECHO), tcflag_t(0));
+        QCOMPARE(int(t.c_cc[VSTART]), 1);
+        QCOMPARE(int(t.c_cc[VSTOP]), 2);
+        QCOMPARE(int(t.c_cc[VMIN]), 1);
+        // Without driver counters the line marks errors for the reader.
+        QCOMPARE(ComposeTermios(t, c, true), QString());
+        QCOMPARE(uint(t.c_iflag & (PARMRK | INPCK | IGNBRK)), uint(PARMRK | INPCK));
+    }
+
+    void refusesWhatNoLineCanDo_data()
+    {
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<int>("parity");
+        QTest::newRow("9 data bits") << 9 << 1 << 0;
+        QTest::newRow("4 data bits") << 4 << 1 << 0;
+        QTest::newRow("3 stop bits") << 8 << 3 << 0;
+        QTest::newRow("parity 5") << 8 << 1 << 5;
+    }
+    void refusesWhatNoLineCanDo()
+    {
+        QFETCH(int, dataBits);
+        QFETCH(int, stopBits);
+        QFETCH(int, parity);
+        TSerialConfig c;
+        c.dataBits = dataBits;
+        c.stopBits = stopBits;
+        c.parity = parity;
+        termios t {};
+        QVERIFY(!ComposeTermios(t, c, false).isEmpty());
+    }
+
+    void standardSpeeds()
+    {
+        QCOMPARE(StandardSpeed(9600), std::optional<speed_t>(B9600));
+        QCOMPARE(StandardSpeed(115200), std::optional<speed_t>(B115200));
+        QVERIFY(!StandardSpeed(250000)); // set through termios2
+        QVERIFY(!StandardSpeed(14400));
     }
 };
 

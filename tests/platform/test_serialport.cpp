@@ -152,10 +152,13 @@ private slots:
         QVERIFY(port.Open());
         QCOMPARE(opened.count(), 1);
 
-        // Termios requests on the master side read the slave's settings.
+        // Termios requests on the master side read the slave's settings. A
+        // pseudo-terminal keeps everything but the data bits and parity
+        // enable, which it forces to 8 and off.
         termios t {};
         QCOMPARE(tcgetattr(pty.Master(), &t), 0);
-        QCOMPARE(uint(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS)), cflag);
+        QCOMPARE(uint(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS)),
+                 uint((cflag & ~(CSIZE | PARENB)) | CS8));
         QCOMPARE(uint(t.c_iflag & (IXON | IXOFF)), iflag);
         QVERIFY(t.c_cflag & CLOCAL);
         QCOMPARE(t.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
