@@ -193,6 +193,10 @@ void TSerialDevice::Configure(const TSerialConfig& config)
         refuse(why);
     if (config.baud <= 0)
         refuse(QStringLiteral("%1 bit/s").arg(config.baud));
+    // A pseudo-terminal has no line to format: it always reports 8 bits and
+    // no parity, and libc calls any other request refused.
+    if (pty_)
+        t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8;
     const std::optional<speed_t> speed = StandardSpeed(config.baud);
     cfsetispeed(&t, speed.value_or(B38400));
     cfsetospeed(&t, speed.value_or(B38400));
@@ -201,10 +205,9 @@ void TSerialDevice::Configure(const TSerialConfig& config)
     if (!speed && !SetCustomBaudRate(configFd_, config.baud))
         refuse(QStringLiteral("%1 bit/s (%2)").arg(config.baud).arg(errnoText(errno)));
     // tcsetattr succeeds when any part applied; a driver that cannot do a
-    // character format silently keeps another one. (A pseudo-terminal always
-    // reports 8 bits without parity: it has no line to format.)
+    // character format silently keeps another one.
     termios got {};
-    if (!pty_ && ::tcgetattr(configFd_, &got) == 0 && (got.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
+    if (::tcgetattr(configFd_, &got) == 0 && (got.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
         refuse(QStringLiteral("the character format is not supported"));
 }
 

@@ -181,11 +181,11 @@ private slots:
         port.SetComNumber(kPort);
         port.SetOpen(true);
         port.SetBaud(57600);
-        port.SetParity(pEven);
+        port.SetStopBits(2);
         termios t {};
         tcgetattr(pty.Master(), &t);
         QCOMPARE(cfgetospeed(&t), speed_t(B57600));
-        QVERIFY(t.c_cflag & PARENB);
+        QVERIFY(t.c_cflag & CSTOPB);
 
         // A value the device cannot take is refused and not kept.
         QVERIFY_THROWS_EXCEPTION(EComPort, port.SetDataBits(9));
