@@ -294,7 +294,7 @@ private slots:
         TRig rig;
         rig.port.SetOpen(true);
         // 0xFF is doubled by a line that marks errors; the reader undoes it.
-        pty.Send(QByteArray("PS \xff\xfe\0x\rRT ok\r", 13));
+        pty.Send(QByteArray("PS \xff\xfe\0x\rRT ok\r", 14));
         QTRY_COMPARE(rig.lines.size(), 2);
         QCOMPARE(rig.lines[0], QByteArray("PS \xff\xfe\0x", 8));
         QCOMPARE(rig.lines[1], QByteArray("RT ok"));
@@ -401,10 +401,9 @@ private slots:
 
         // The hung-up descriptor must not keep the loop busy.
         const qint64 cpuBefore = cpuMs();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop idle;
+        QTimer::singleShot(300, &idle, &QEventLoop::quit);
+        idle.exec();
         QVERIFY2(cpuMs() - cpuBefore < 100, qPrintable(QString::number(cpuMs() - cpuBefore)));
         QCOMPARE(lost.count(), 1);
 
