@@ -296,7 +296,7 @@ private slots:
         // 0xFF is doubled by a line that marks errors; the reader undoes it.
         pty.Send(QByteArray("PS \xff\xfe\0x\rRT ok\r", 14));
         QTRY_COMPARE(rig.lines.size(), 2);
-        QCOMPARE(rig.lines[0], QByteArray("PS \xff\xfe\0x", 8));
+        QCOMPARE(rig.lines[0], QByteArray("PS \xff\xfe\0x", 7));
         QCOMPARE(rig.lines[1], QByteArray("RT ok"));
     }
 
