@@ -477,7 +477,7 @@ private slots:
 
     void lightsFollowThePort()
     {
-        TSerialTestSetup setup;
+        TSerialTestSetup setup(60000); // the test makes the ticks itself
         TPtyPair pty;
         setup.Map(kPort, pty.SlavePath());
         TApdComPort port;
