@@ -63,8 +63,17 @@ private slots:
         QCOMPARE(ran, 2);
     }
 
+    void quitEndsTheWaitAndTheApplication_data()
+    {
+        QTest::addColumn<bool>("viaExit");
+        QTest::addColumn<int>("code");
+        QTest::newRow("exit(7)") << true << 7;
+        QTest::newRow("quit()") << false << 0;
+    }
     void quitEndsTheWaitAndTheApplication()
     {
+        QFETCH(bool, viaExit);
+        QFETCH(int, code);
         // A long wait inside the running application; a quit arrives.
         bool waitEnded = false;
         QElapsedTimer t;
@@ -73,10 +82,14 @@ private slots:
             TickWait(100000);
             waitEnded = true;
         });
-        QTimer::singleShot(20, this, [] { QCoreApplication::exit(7); });
-        const int code = QCoreApplication::exec();
+        QTimer::singleShot(20, this, [=] {
+            if (viaExit)
+                QCoreApplication::exit(code);
+            else
+                QCoreApplication::quit();
+        });
+        QCOMPARE(QCoreApplication::exec(), code);
         QVERIFY(waitEnded);
-        QCOMPARE(code, 7);
         QVERIFY(t.elapsed() < 5000);
     }
 
