@@ -5,6 +5,7 @@ list(APPEND DIALMIRA_SOURCES
   platform/ApdStatusLight.cpp platform/ApdStatusLight.h
   platform/AppPaths.cpp platform/AppPaths.h
   platform/ClickLabel.cpp platform/ClickLabel.h
+  platform/ComPortOptions.cpp platform/ComPortOptions.h
   platform/Cp1252.cpp platform/Cp1252.h
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
