@@ -5,6 +5,8 @@ list(APPEND DIALMIRA_SOURCES
   platform/ApdStatusLight.cpp platform/ApdStatusLight.h
   platform/AppPaths.cpp platform/AppPaths.h
   platform/ClickLabel.cpp platform/ClickLabel.h
+  platform/ComPortOptions.cpp platform/ComPortOptions.h
+  platform/Cp1252.cpp platform/Cp1252.h
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
@@ -16,5 +18,6 @@ list(APPEND DIALMIRA_SOURCES
   platform/SerialMarkedInput.cpp platform/SerialMarkedInput.h
   platform/SerialTermios.cpp platform/SerialTermios.h
   platform/SerialTermios2.cpp
+  platform/TerminalBuffer.cpp platform/TerminalBuffer.h
   platform/TickWait.cpp platform/TickWait.h
 )
