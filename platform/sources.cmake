@@ -6,10 +6,12 @@ list(APPEND DIALMIRA_SOURCES
   platform/AppPaths.cpp platform/AppPaths.h
   platform/ClickLabel.cpp platform/ClickLabel.h
   platform/ComPortOptions.cpp platform/ComPortOptions.h
+  platform/Cp1252.cpp platform/Cp1252.h
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
   platform/SkinData.cpp platform/SkinData.h
   platform/SerialDevices.cpp platform/SerialDevices.h
+  platform/TerminalBuffer.cpp platform/TerminalBuffer.h
   platform/TickWait.cpp platform/TickWait.h
 )
