@@ -110,6 +110,9 @@ void TestAppSettings::loadsKeyByKey_data()
     QTest::newRow("frequency with a blank kept")
         << QByteArray("[Application]\nStnFreq=\"104 \"\n") << 1000 << false << true << false << QByteArray("104 ")
         << true;
+    QTest::newRow("frequency in UTF-8 becomes Windows-1252")
+        << QByteArray("[Application]\nStnFreq=\xE2\x82\xAC" "98.1\n") << 1000 << false << true << false
+        << QByteArray("\x80" "98.1") << true;
     QTest::newRow("junk and comments around")
         << QByteArray("; mine\n[Application]\njunk\n;Scroll Speed=2000\nScroll Speed = 333\n[Port Settings]\n"
                       "Scroll Speed=2000\n")
@@ -200,7 +203,7 @@ void TestAppSettings::saveThenLoadRestoresEverything()
         w.mmLabelPS->SetAutoScroll(true);
         w.mmLabelRT->setVisible(false);
         w.mnuAutoOpenCOMPort->setChecked(true);
-        w.mmLabelFreq->SetCaption("99.9 ");
+        w.mmLabelFreq->SetCaption("\xE9" "9.9 ");
         w.SetHeight(TfrmMain::MinHeight);
         w.MoveFrameTo(monitor0().left() + 40, monitor0().top() + 30);
         w.SaveAppSettings();
@@ -212,7 +215,8 @@ void TestAppSettings::saveThenLoadRestoresEverything()
     QVERIFY(w.mmLabelRT->isHidden());
     QVERIFY(!w.mnuShowRadioText->isChecked());
     QVERIFY(w.mnuAutoOpenCOMPort->isChecked());
-    QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("99.9 "));
+    QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("\xE9" "9.9 "));
+    QCOMPARE(IniText::Value(SettingsFile::Read(), kApp, u"StnFreq"), QStringLiteral("\u00E99.9 "));
     QVERIFY(w.Height() <= TfrmMain::MinHeight + 10);
     QVERIFY(!w.mnuShowTerminal->isChecked());
     QCOMPARE(w.FrameRect().topLeft(), monitor0().topLeft() + QPoint(40, 30));
