@@ -286,7 +286,10 @@ void TfrmMain::SetHeight(int outerHeight)
     const int outer = qBound(MinHeight, outerHeight, MaxHeight);
     setProperty(kOuterHeight, outer);
     centralWidget()->setFixedHeight(MainLayout::ClientHeightFor(outer));
+    // Lay out at once, so that the panels stand where they belong even
+    // before the window is shown.
     layout()->activate();
+    centralWidget()->layout()->activate();
 }
 
 QRect TfrmMain::FrameRect() const { return frameGeometry(); }
@@ -367,6 +370,7 @@ void TfrmMain::ToggleTerminal()
         AdTerminalMain->setVisible(true);
         SetHeight(MaxHeight);
         LabelHideTerm->setText(QStringLiteral("[ Hide Terminal ]"));
+        mnuShowTerminal->setChecked(true);
     }
     if (SkinDataMain->Active())
         SkinDataMain->UpdateSkinMenu();

@@ -1,1 +1,2 @@
 dialmira_add_test(test_mainwindow ${CMAKE_CURRENT_LIST_DIR}/test_mainwindow.cpp)
+dialmira_add_test(test_inputquery ${CMAKE_CURRENT_LIST_DIR}/test_inputquery.cpp)
