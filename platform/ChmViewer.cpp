@@ -2,6 +2,7 @@
 
 #include "platform/ChmFile.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
@@ -19,7 +20,18 @@ constexpr int kLocalRole = Qt::UserRole;
 // file; relative links resolve against the page's chm: address.
 class TChmBrowser : public QTextBrowser {
 public:
-    explicit TChmBrowser(QWidget* parent) : QTextBrowser(parent) { setOpenExternalLinks(true); }
+    explicit TChmBrowser(QWidget* parent) : QTextBrowser(parent)
+    {
+        // Links are followed here: pages of the file in the browser, web
+        // and mail addresses by the desktop.
+        setOpenLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+            if (url.scheme() == QLatin1String(kScheme))
+                setSource(url);
+            else
+                QDesktopServices::openUrl(url);
+        });
+    }
     void SetFile(std::shared_ptr<TChmFile> file) { file_ = std::move(file); }
 
     QVariant loadResource(int type, const QUrl& name) override

@@ -109,6 +109,14 @@ private slots:
         QCOMPARE(viewer->Contents()->currentItem(), viewer->Contents()->topLevelItem(0));
         QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("stands in for an RDS car radio")));
 
+        // A link followed from the keyboard opens its page inside the file.
+        viewer->Browser()->setFocus();
+        QTest::keyClick(viewer->Browser(), Qt::Key_Tab);
+        QTest::keyClick(viewer->Browser(), Qt::Key_Return);
+        QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("null-modem")));
+        QCOMPARE(viewer->Browser()->source(), TChmViewer::TopicUrl(QStringLiteral("wiring.html")));
+        viewer->Browser()->backward();
+
         // A click in the tree opens its page; a relative link resolves inside the file.
         QTreeWidgetItem* wiring = viewer->Contents()->findItems(QStringLiteral("Wiring an encoder"), Qt::MatchExactly).value(0);
         QVERIFY(wiring);
