@@ -1,6 +1,97 @@
 // The "Application" section of the settings file.
+#include "app/WindowPlacement.h"
 #include "app/rdsMain.h"
+#include "display/MMLedLabel.h"
+#include "platform/AppPaths.h"
+#include "platform/ClickLabel.h"
+#include "platform/IniFile.h"
+#include "platform/SkinData.h"
 
-// Placeholder: the settings subsystem replaces these bodies.
-void TfrmMain::LoadAppSettings() {}
-void TfrmMain::SaveAppSettings() {}
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QString kSection = QStringLiteral("Application");
+
+// Full monitor rectangles (not work areas), in the system's order.
+QList<QRect> Monitors()
+{
+    QList<QRect> monitors;
+    for (const QScreen* screen : QGuiApplication::screens())
+        monitors << screen->geometry();
+    return monitors;
+}
+
+// The frequency label holds 8-bit text.
+QString FromCaption(const QByteArray& caption) { return QString::fromLatin1(caption); }
+QByteArray ToCaption(const QString& text) { return text.toLatin1(); }
+
+} // namespace
+
+void TfrmMain::LoadAppSettings()
+{
+    const TIniFile ini(SettingsFilePath());
+
+    mmLabelRT->SetScrollSpeed(ini.ReadInteger(kSection, QStringLiteral("Scroll Speed"), 1000));
+    mmLabelPS->SetScrollSpeed(mmLabelRT->ScrollSpeed());
+
+    mmLabelPS->SetAutoScroll(ini.ReadBool(kSection, QStringLiteral("Dynamic PS"), false));
+    mnuScrollingPS->setChecked(mmLabelPS->AutoScroll());
+
+    mmLabelRT->setVisible(ini.ReadBool(kSection, QStringLiteral("ShowRadioText"), true));
+    mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
+
+    mnuAutoOpenCOMPort->setChecked(ini.ReadBool(kSection, QStringLiteral("AutoOpenComPort"), false));
+
+    mmLabelFreq->SetCaption(
+        ToCaption(ini.ReadString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()))));
+
+    // A key counts as present whatever its value, so presence is judged on
+    // the key names rather than on what reading them gives.
+    const QStringList keys = ini.ReadSection(kSection);
+    const auto present = [&](const QString& key) { return keys.contains(key, Qt::CaseInsensitive); };
+    const int monitorNum =
+        present(QStringLiteral("MonitorNum")) ? ini.ReadInteger(kSection, QStringLiteral("MonitorNum"), 0) : 0;
+    const QRect frame = FrameRect();
+    std::optional<QPoint> offset;
+    if (present(QStringLiteral("Left"))) {
+        const int left = ini.ReadInteger(kSection, QStringLiteral("Left"), frame.left());
+        offset = QPoint(left, ini.ReadInteger(kSection, QStringLiteral("Top"), frame.top()));
+    }
+    const QPoint place = WindowPlacement::RestoredPosition(Monitors(), frame, monitorNum, offset);
+    MoveFrameTo(place.x(), place.y());
+
+    if (ini.ReadBool(kSection, QStringLiteral("ShowTerminal"), true)) {
+        LabelHideTerm->setText(QStringLiteral("[ Hide Terminal ]"));
+        mnuShowTerminal->setChecked(true);
+    } else {
+        SetHeight(MinHeight);
+        LabelHideTerm->setText(QStringLiteral("[ Show Terminal ]"));
+        mnuShowTerminal->setChecked(false);
+    }
+
+    SetSkinned(ini.ReadBool(kSection, QStringLiteral("Skinned"), true));
+}
+
+void TfrmMain::SaveAppSettings()
+{
+    TIniFile ini(SettingsFilePath());
+    ini.WriteBool(kSection, QStringLiteral("Dynamic PS"), mmLabelPS->AutoScroll());
+    ini.WriteInteger(kSection, QStringLiteral("Scroll Speed"), mmLabelRT->ScrollSpeed());
+    ini.WriteBool(kSection, QStringLiteral("ShowRadioText"), !mmLabelRT->isHidden());
+
+    const QList<QRect> monitors = Monitors();
+    const QRect frame = FrameRect();
+    const int monitorNum = WindowPlacement::MonitorHolding(monitors, frame);
+    const QPoint origin = monitors.isEmpty() ? QPoint() : monitors[monitorNum].topLeft();
+    ini.WriteInteger(kSection, QStringLiteral("MonitorNum"), monitorNum);
+    ini.WriteInteger(kSection, QStringLiteral("Top"), frame.top() - origin.y());
+    ini.WriteInteger(kSection, QStringLiteral("Left"), frame.left() - origin.x());
+
+    ini.WriteBool(kSection, QStringLiteral("ShowTerminal"), Height() > MinHeight + 10);
+    ini.WriteBool(kSection, QStringLiteral("AutoOpenComPort"), mnuAutoOpenCOMPort->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("Skinned"), SkinDataMain->Active());
+    ini.WriteString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()));
+}

@@ -11,6 +11,7 @@
 #include "platform/ApdStatusLight.h"
 #include "platform/AppPaths.h"
 #include "platform/ClickLabel.h"
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/HelpRouter.h"
 #include "platform/SkinData.h"
@@ -54,11 +55,9 @@ QWidget* makePanel(QWidget* parent, const char* name)
     return w;
 }
 
-// The caption of mmLabelFreq is 8-bit text; the dialog edits Unicode.
-// TODO: switch to the Windows-1252 helper (platform/Cp1252.h) once it lands;
-// Latin-1 agrees with it on every character but 0x80..0x9F.
-QString fromCaption(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
-QByteArray toCaption(const QString& text) { return text.toLatin1(); }
+// The caption of mmLabelFreq is 8-bit Windows-1252 text; the dialog edits Unicode.
+QString fromCaption(const QByteArray& bytes) { return Cp1252::ToUnicode(bytes); }
+QByteArray toCaption(const QString& text) { return Cp1252::FromUnicode(text); }
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)

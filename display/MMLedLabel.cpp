@@ -1,17 +1,229 @@
 #include "display/MMLedLabel.h"
 
-// Placeholder: the full control replaces this file.
-TMMLEDLABEL::TMMLEDLABEL(QWidget* parent) : QWidget(parent) {}
+#include "platform/Errors.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+
+TMMLEDLABEL::TMMLEDLABEL(QWidget* parent) : QWidget(parent)
+{
+    // The field covers its whole rectangle, so nothing beneath needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setTimerType(Qt::PreciseTimer); // even steps, also at 4 per second
+    connect(stepTimer_, &QTimer::timeout, this, [this] { Guarded([this] { Step(); }); });
+    SetNumChars(8);
+}
+
 TMMLEDLABEL::~TMMLEDLABEL() = default;
-void TMMLEDLABEL::SetCaption(const QByteArray& text) { caption_ = text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0')); update(); }
-void TMMLEDLABEL::SetNumChars(int n) { numChars_ = n; setFixedSize(4 + 11 * n, 17); }
-void TMMLEDLABEL::SetFontSize(TLEDFontSize size) { fontSize_ = size; }
-void TMMLEDLABEL::SetAlignment(TLEDAlignment a) { alignment_ = a; }
-void TMMLEDLABEL::SetAutoScroll(bool on) { autoScroll_ = on; }
-void TMMLEDLABEL::SetScrollSpeed(int periodMs) { scrollSpeed_ = periodMs; }
-void TMMLEDLABEL::SetCurrentStep(int step) { currentStep_ = step; }
-void TMMLEDLABEL::SetLEDColor(const QColor& c) { ledColor_ = c; }
-void TMMLEDLABEL::SetInactiveColor(const QColor& c) { inactiveColor_ = c; }
-void TMMLEDLABEL::SetBackgroundColor(const QColor& c) { background_ = c; }
-void TMMLEDLABEL::SetDrawInactive(bool on) { drawInactive_ = on; }
-void TMMLEDLABEL::Step() {}
+
+void TMMLEDLABEL::SetCaption(const QByteArray& text)
+{
+    const qsizetype nul = text.indexOf('\0');
+    const QByteArray held = nul < 0 ? text : text.left(nul);
+    if (held == caption_)
+        return;
+    caption_ = held;
+    Redraw();
+}
+
+void TMMLEDLABEL::SetNumChars(int n)
+{
+    numChars_ = qMax(0, n);
+    setFixedSize(2 * Border + LedFont::CellWidth * numChars_, FieldHeight);
+    Redraw();
+}
+
+void TMMLEDLABEL::SetFontSize(TLEDFontSize size)
+{
+    if (size == fontSize_)
+        return;
+    fontSize_ = size;
+    InvalidateColours();
+}
+
+void TMMLEDLABEL::SetAlignment(TLEDAlignment a)
+{
+    if (a == alignment_)
+        return;
+    alignment_ = a;
+    Redraw();
+}
+
+void TMMLEDLABEL::SetAutoScroll(bool on)
+{
+    if (on == autoScroll_)
+        return;
+    autoScroll_ = on;
+    if (on) {
+        if (currentStep_ > caption_.size())
+            currentStep_ = startStep_;
+        alignment_ = taLeftJustify; // stepping is defined for left-aligned text
+    }
+    RestartTimer();
+    Redraw();
+}
+
+void TMMLEDLABEL::SetScrollSpeed(int periodMs)
+{
+    if (periodMs == scrollSpeed_)
+        return;
+    scrollSpeed_ = periodMs;
+    RestartTimer();
+}
+
+void TMMLEDLABEL::SetCurrentStep(int step)
+{
+    if (step == currentStep_ || step < 0 || step > caption_.size())
+        return;
+    currentStep_ = step;
+    Redraw();
+}
+
+void TMMLEDLABEL::SetLEDColor(const QColor& c)
+{
+    ledColor_ = c;
+    InvalidateColours();
+}
+
+void TMMLEDLABEL::SetInactiveColor(const QColor& c)
+{
+    inactiveColor_ = c;
+    InvalidateColours();
+}
+
+void TMMLEDLABEL::SetBackgroundColor(const QColor& c)
+{
+    background_ = c;
+    InvalidateColours();
+}
+
+void TMMLEDLABEL::SetDrawInactive(bool on)
+{
+    drawInactive_ = on;
+    InvalidateColours();
+}
+
+void TMMLEDLABEL::Step()
+{
+    ++currentStep_;
+    if (isVisible())
+        Redraw();
+    // The frame past the end (all blank) has been taken above; the next tick
+    // starts the text again.
+    if (currentStep_ >= caption_.size())
+        currentStep_ = startStep_;
+}
+
+// Period 0 (or below) stops the stepping; any change starts a fresh period.
+void TMMLEDLABEL::RestartTimer()
+{
+    if (autoScroll_ && scrollSpeed_ > 0)
+        stepTimer_->start(scrollSpeed_);
+    else
+        stepTimer_->stop();
+}
+
+QByteArray TMMLEDLABEL::ComposeFrame() const
+{
+    QByteArray frame(numChars_, char(LedFont::BlankCode));
+    const qsizetype len = caption_.size();
+    if (alignment_ == taRightJustify) {
+        const qsizetype shown = qMin<qsizetype>(len, numChars_);
+        for (qsizetype i = 0; i < shown; ++i)
+            frame[numChars_ - shown + i] = char(LedFont::GlyphCode(uchar(caption_[len - shown + i])));
+    } else {
+        for (qsizetype i = 0; i < numChars_ && currentStep_ + i < len; ++i)
+            frame[i] = char(LedFont::GlyphCode(uchar(caption_[currentStep_ + i])));
+    }
+    return frame;
+}
+
+// Takes the frame of the current state now (a later tick may move the step
+// on before the paint comes) and asks for one coalesced paint.
+void TMMLEDLABEL::Redraw()
+{
+    QByteArray frame = ComposeFrame();
+    if (frame == frame_)
+        return;
+    frame_ = std::move(frame);
+    cacheRatio_ = 0;
+    if (!paintPending_ && isVisible()) {
+        paintPending_ = true;
+        update();
+    }
+}
+
+void TMMLEDLABEL::InvalidateColours()
+{
+    colouredStrip_ = QImage();
+    cacheRatio_ = 0;
+    if (!paintPending_ && isVisible()) {
+        paintPending_ = true;
+        update();
+    }
+}
+
+const QImage& TMMLEDLABEL::ColouredStrip() const
+{
+    if (colouredStrip_.isNull()) {
+        const QRgb lit = ledColor_.rgb();
+        const QRgb bg = background_.rgb();
+        const QRgb unlit = drawInactive_ ? inactiveColor_.rgb() : bg;
+        colouredStrip_ = LedFont::Strip(fontSize_).copy();
+        for (int y = 0; y < colouredStrip_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(colouredStrip_.scanLine(y));
+            for (int x = 0; x < colouredStrip_.width(); ++x)
+                line[x] = line[x] == LedFont::Lit ? lit : line[x] == LedFont::Unlit ? unlit : bg;
+        }
+    }
+    return colouredStrip_;
+}
+
+QImage TMMLEDLABEL::Render(qreal devicePixelRatio) const
+{
+    using namespace LedFont;
+    QImage image(2 * Border + CellWidth * numChars_, FieldHeight, QImage::Format_RGB32);
+    image.fill(Qt::black); // the border; the cells cover all the rest
+    const QImage& strip = ColouredStrip();
+    for (int i = 0; i < frame_.size(); ++i) {
+        const int code = uchar(frame_[i]);
+        for (int y = 0; y < CellHeight; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(strip.constScanLine(CellY(code) + y)) + CellX(code);
+            auto* dst = reinterpret_cast<QRgb*>(image.scanLine(Border + y)) + Border + i * CellWidth;
+            std::memcpy(dst, src, CellWidth * sizeof(QRgb));
+        }
+    }
+    if (devicePixelRatio == 1.0)
+        return image;
+    // Nearest-neighbour scaling keeps every dot sharp-edged on dense screens.
+    QImage scaled = image.scaled(qRound(image.width() * devicePixelRatio), qRound(image.height() * devicePixelRatio),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    return scaled;
+}
+
+void TMMLEDLABEL::paintEvent(QPaintEvent*)
+{
+    paintPending_ = false;
+    ++paints_;
+    const qreal ratio = devicePixelRatioF();
+    if (cacheRatio_ != ratio) {
+        cache_ = Render(ratio);
+        cacheRatio_ = ratio;
+    }
+    QPainter(this).drawImage(0, 0, cache_);
+}
+
+// A hidden field keeps stepping without drawing; when it shows again it
+// draws the step it has reached.
+void TMMLEDLABEL::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    paintPending_ = false;
+    Redraw();
+}

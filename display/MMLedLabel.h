@@ -1,16 +1,26 @@
 #pragma once
-// TMMLEDLABEL: an LED dot-matrix text field of NumChars cells of 11 x 13 pixels.
+// TMMLEDLABEL: an LED dot-matrix text field of NumChars cells of 11 x 13
+// pixels inside a 2-pixel black border. A scrolling field moves its text one
+// cell to the left per ScrollSpeed milliseconds, driven by a timer on the UI
+// event loop.
+
+#include "display/LedFont.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
-enum TLEDFontSize { fs11x13, fs11x13_bold };
+class QTimer;
+
 enum TLEDAlignment { taLeftJustify, taRightJustify };
 
 class TMMLEDLABEL : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int Border = 2;
+    static constexpr int FieldHeight = 2 * Border + LedFont::CellHeight; // 17
+
     explicit TMMLEDLABEL(QWidget* parent = nullptr);
     ~TMMLEDLABEL() override;
 
@@ -43,9 +53,29 @@ public:
     // One tick of the step timer (tests drive it directly).
     void Step();
 
+    // The glyph codes the cells show now, left to right.
+    QByteArray Frame() const { return frame_; }
+    // The field as drawn, at a device-pixel ratio (whole-pixel dots, no smoothing).
+    QImage Render(qreal devicePixelRatio) const;
+    // The step timer, for looking at its period and phase.
+    const QTimer* StepTimer() const { return stepTimer_; }
+    // Paints done so far (for checking that repaints are coalesced).
+    int PaintCount() const { return paints_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
 private:
+    QByteArray ComposeFrame() const;
+    void Redraw();
+    void InvalidateColours();
+    void RestartTimer();
+    const QImage& ColouredStrip() const;
+
     QByteArray caption_;
-    int numChars_ = 8;
+    QByteArray frame_;
+    int numChars_ = 0;
     TLEDFontSize fontSize_ = fs11x13;
     TLEDAlignment alignment_ = taLeftJustify;
     bool autoScroll_ = false;
@@ -56,4 +86,11 @@ private:
     QColor inactiveColor_ = QColor(0, 0, 128);
     QColor background_ = Qt::black;
     bool drawInactive_ = true;
+
+    QTimer* stepTimer_ = nullptr;
+    bool paintPending_ = false;
+    int paints_ = 0;
+    mutable QImage colouredStrip_; // the font strip in the field's colours
+    QImage cache_;                 // the field at cacheRatio_
+    qreal cacheRatio_ = 0;         // 0: cache out of date
 };

@@ -7,12 +7,15 @@ list(APPEND DIALMIRA_SOURCES
   platform/ChmFile.cpp platform/ChmFile.h
   platform/ChmViewer.cpp platform/ChmViewer.h
   platform/ClickLabel.cpp platform/ClickLabel.h
+  platform/ComPortOptions.cpp platform/ComPortOptions.h
+  platform/Cp1252.cpp platform/Cp1252.h
   platform/CrashReporter.cpp platform/CrashReporter.h
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
   platform/SkinData.cpp platform/SkinData.h
   platform/SerialDevices.cpp platform/SerialDevices.h
+  platform/TerminalBuffer.cpp platform/TerminalBuffer.h
   platform/TickWait.cpp platform/TickWait.h
 )
 

@@ -1,6 +1,33 @@
 // "COM Port Settings": the port options dialog and applying its result.
 #include "app/rdsMain.h"
+#include "platform/ApdComPort.h"
+#include "platform/ApdStatusLight.h"
+#include "platform/ComPortOptions.h"
 
-// Placeholder: the port options dialog replaces these bodies.
-void TfrmMain::ShowPortSettings() {}
+#include <memory>
+
+void TfrmMain::ShowPortSettings()
+{
+    // Created without an owner, and destroyed on every way out.
+    const auto dialog = std::make_unique<TComPortOptions>();
+
+    // The copy below takes the port's event bindings along, and monitoring
+    // puts bindings of its own in their place while it is on.
+    const bool wasMonitoring = ApdSLControllerMain->Monitoring();
+    if (wasMonitoring)
+        ApdSLControllerMain->SetMonitoring(false);
+
+    dialog->ComPort()->Assign(*ApdComPortMain);
+    dialog->CenterOver(this);
+    if (dialog->exec() == QDialog::Accepted) {
+        // The new parameters take effect at once; the port is opened even
+        // when it was closed before, and OpenPort switches monitoring on.
+        ClosePort();
+        ApdComPortMain->Assign(*dialog->ComPort());
+        OpenPort();
+    } else if (wasMonitoring) {
+        ApdSLControllerMain->SetMonitoring(true);
+    }
+}
+
 void TfrmMain::mnuCOMPortSettingsClick() { ShowPortSettings(); }

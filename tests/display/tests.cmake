@@ -1,0 +1,5 @@
+dialmira_add_test(test_interpreter ${CMAKE_CURRENT_LIST_DIR}/test_interpreter.cpp)
+dialmira_add_test(test_ledfont ${CMAKE_CURRENT_LIST_DIR}/test_ledfont.cpp)
+dialmira_add_test(test_ledlabel ${CMAKE_CURRENT_LIST_DIR}/test_ledlabel.cpp)
+dialmira_add_test(test_displaypanel ${CMAKE_CURRENT_LIST_DIR}/test_displaypanel.cpp)
+target_compile_definitions(test_ledfont PRIVATE DIALMIRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
