@@ -361,9 +361,11 @@ bool TfrmMain::FormClose()
 void TfrmMain::ToggleTerminal()
 {
     if (Height() > MinHeight + 10) {
+        // The terminal goes first so that the shrunken window is laid out
+        // without it, not squeezed around it.
+        AdTerminalMain->setVisible(false);
         SetHeight(MinHeight);
         LabelHideTerm->setText(QStringLiteral("[ Show Terminal ]"));
-        AdTerminalMain->setVisible(false);
         mnuShowTerminal->setChecked(false);
     } else {
         AdTerminalMain->setVisible(true);

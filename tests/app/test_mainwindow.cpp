@@ -5,6 +5,7 @@
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
 #include "platform/AdTerminal.h"
+#include "platform/AppPaths.h"
 #include "platform/ApdComPort.h"
 #include "platform/ApdStatusLight.h"
 #include "platform/ClickLabel.h"
@@ -76,12 +77,23 @@ private:
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Start from the first-start defaults: no settings file beside us.
+        QFile::remove(SettingsFilePath());
+        QDir().rmdir(SettingsFilePath());
+    }
+
     void init()
     {
         errors_.clear();
         ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
     }
-    void cleanup() { ErrorHandler::SetSink({}); }
+    void cleanup()
+    {
+        ErrorHandler::SetSink({});
+        QFile::remove(SettingsFilePath()); // what a closed window saved
+    }
 
     void controlsStandWhereTheFrontPanelHasThem()
     {
@@ -193,8 +205,9 @@ private slots:
         QCOMPARE(w.Height(), 240);
         QWidget* client = w.centralWidget();
         QCOMPARE(client->height(), 227);
-        QCOMPARE(w.PanelRadio->geometry(), QRect(0, 0, 602, 186));
         QCOMPARE(w.PanelBottom->geometry(), QRect(0, 186, 602, 41));
+        QCOMPARE(w.PanelRadio->geometry(), QRect(0, 0, 602, 186));
+        QCOMPARE(w.PanelTerminal->height(), 0);
         // The "[ Show Terminal ]" label is whole, on top, and takes the click.
         const QRect label(w.LabelHideTerm->mapTo(client, QPoint(0, 0)), w.LabelHideTerm->size());
         QVERIFY(client->rect().contains(label));
@@ -429,6 +442,23 @@ private slots:
         QVERIFY(!w->isVisible());
         QVERIFY(errors_.isEmpty());
         QTRY_VERIFY(alive.isNull());
+    }
+
+    void errorInFormCloseKeepsTheWindowOpen()
+    {
+        // A folder where the settings file belongs: no write can succeed,
+        // not even root's.
+        QVERIFY(QDir().mkpath(SettingsFilePath()));
+        TfrmMain w;
+        w.show();
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(errors_, QStringList{QStringLiteral("Unable to write to %1").arg(SettingsFilePath())});
+        QVERIFY(QDir().rmdir(SettingsFilePath()));
+        QVERIFY(w.close()); // fixed: the stop sequence runs through and the window goes
+        QVERIFY(!w.isVisible());
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY(QFile::exists(SettingsFilePath()));
     }
 
     void frequencyEntry_data()
