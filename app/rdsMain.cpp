@@ -1,6 +1,8 @@
 #include "app/rdsMain.h"
 
 #include "app/FrontPanel.h"
+#include "app/MainLayout.h"
+#include "common/tbDlg.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
 #include "platform/AdTerminal.h"
@@ -9,6 +11,7 @@
 #include "platform/ApdStatusLight.h"
 #include "platform/AppPaths.h"
 #include "platform/ClickLabel.h"
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/HelpRouter.h"
 #include "platform/SkinData.h"
@@ -17,6 +20,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -24,12 +28,20 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
-constexpr int kClientWidth = 602;
-constexpr int kRadioHeight = 186;
-constexpr int kBottomHeight = 41;
-constexpr int kMarginWidth = 15;
-// Frame rows a Windows frame adds above and below the client area.
-constexpr int kFrameExtra = 46;
+using namespace MainLayout;
+
+// The window keeps no data fields: what it must remember lives in
+// properties of the window, like the rest of its state in its controls.
+constexpr const char* kOuterHeight = "OuterHeight";
+constexpr const char* kFormShown = "FormShown";
+
+// Status light colours, written as the platform's 0x00BBGGRR values.
+QColor colorRef(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+const QColor clBlue = colorRef(0xFF0000);
+const QColor clSilver = colorRef(0xC0C0C0);
+const QColor clRed = colorRef(0x0000FF);
+const QColor clGreen = colorRef(0x008000);
+const QColor clBlack = colorRef(0x000000);
 
 // Qt flips a check item before its handler runs; the handlers flip it
 // themselves, so the automatic flip is taken back first.
@@ -39,19 +51,31 @@ QWidget* makePanel(QWidget* parent, const char* name)
 {
     auto* w = new QWidget(parent);
     w->setObjectName(QString::fromLatin1(name));
+    w->setAttribute(Qt::WA_StyledBackground); // lets the skin draw the panel's edges
     return w;
 }
-}
+
+// The caption of mmLabelFreq is 8-bit Windows-1252 text; the dialog edits Unicode.
+QString fromCaption(const QByteArray& bytes) { return Cp1252::ToUnicode(bytes); }
+QByteArray toCaption(const QString& text) { return Cp1252::FromUnicode(text); }
+} // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(" Dialmira"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // Single border, system menu and minimize box; no maximize box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
     CreateControls();
     CreateMenus();
+    // The window's size follows its contents: the fixed width and the
+    // client height that SetHeight gives, plus whatever the menu bar needs.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetHeight(MaxHeight);
+    move(218, 154);
     Guarded([this] { FormCreate(); });
 }
 
@@ -64,13 +88,14 @@ TfrmMain::~TfrmMain()
 void TfrmMain::CreateControls()
 {
     auto* central = new QWidget(this);
-    central->setFixedWidth(kClientWidth);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    central->setFixedWidth(ClientWidth);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     PanelRadio = makePanel(central, "PanelRadio");
-    PanelRadio->setFixedSize(kClientWidth, kRadioHeight);
+    PanelRadio->setFixedSize(ClientWidth, RadioHeight);
     Image1 = new TFrontPanel(PanelRadio);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->move(0, 0);
@@ -97,10 +122,13 @@ void TfrmMain::CreateControls()
     LabelHideTerm = new TClickLabel(PanelRadio);
     LabelHideTerm->setObjectName(QStringLiteral("LabelHideTerm"));
     LabelHideTerm->setGeometry(485, 169, 90, 13);
+    LabelHideTerm->setFixedSize(90, 13);
+    LabelHideTerm->setFont(DialogFont());
     LabelHideTerm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelHideTerm->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
     LabelHideTerm->setCursor(Qt::PointingHandCursor);
     LabelHideTerm->setText(QStringLiteral("[ Hide Terminal ]"));
+    LabelHideTerm->setAccessibleName(QStringLiteral("Show or hide the terminal"));
     connect(LabelHideTerm, &TClickLabel::Clicked, this, [this] { Guarded([this] { LabelHideTermClick(); }); });
 
     LabelRT = new TClickLabel(PanelRadio);
@@ -117,14 +145,16 @@ void TfrmMain::CreateControls()
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     PanelLeft = makePanel(central, "PanelLeft");
-    PanelLeft->setFixedWidth(kMarginWidth);
+    PanelLeft->setFixedWidth(MarginWidth);
     PanelRight = makePanel(central, "PanelRight");
-    PanelRight->setFixedWidth(kMarginWidth);
+    PanelRight->setFixedWidth(MarginWidth);
     PanelTerminal = makePanel(central, "PanelTerminal");
     auto* termLayout = new QVBoxLayout(PanelTerminal);
     termLayout->setContentsMargins(0, 0, 0, 0);
     AdTerminalMain = new TAdTerminal(PanelTerminal);
     AdTerminalMain->setObjectName(QStringLiteral("AdTerminalMain"));
+    AdTerminalMain->SetColor(clBlack);
+    AdTerminalMain->SetFontColor(clSilver);
     termLayout->addWidget(AdTerminalMain);
     middle->addWidget(PanelLeft);
     middle->addWidget(PanelTerminal, 1);
@@ -132,7 +162,7 @@ void TfrmMain::CreateControls()
     column->addLayout(middle, 1);
 
     PanelBottom = makePanel(central, "PanelBottom");
-    PanelBottom->setFixedSize(kClientWidth, kBottomHeight);
+    PanelBottom->setFixedSize(ClientWidth, BottomHeight);
     const int lampLefts[8] = {15, 31, 47, 63, 80, 96, 112, 128};
     const char* hints[8] = {"Break", "CTS", "DCD", "DSR", "Error", "Ring", "RX (Receive)", "TX (transmit)"};
     TApdStatusLight** lamps[8] = {&ApdStatusLight1, &ApdStatusLight2, &ApdStatusLight3, &ApdStatusLight4,
@@ -142,6 +172,7 @@ void TfrmMain::CreateControls()
         lamp->setObjectName(QStringLiteral("ApdStatusLight%1").arg(i + 1));
         lamp->move(lampLefts[i], 16);
         lamp->setToolTip(QString::fromLatin1(hints[i]));
+        lamp->setAccessibleName(QString::fromLatin1(hints[i]));
         *lamps[i] = lamp;
     }
     column->addWidget(PanelBottom);
@@ -162,54 +193,60 @@ void TfrmMain::CreateControls()
                                    ApdStatusLight5, ApdStatusLight6, ApdStatusLight7, ApdStatusLight8};
     AdTerminalMain->SetComPort(ApdComPortMain);
     SkinDataMain = new TSkinData(this);
+    SkinDataMain->setObjectName(QStringLiteral("SkinDataMain"));
     HelpRouterMain = new THelpRouter(this);
-
-    resize(kClientWidth, MaxHeight - kFrameExtra + menuBar()->sizeHint().height());
+    HelpRouterMain->setObjectName(QStringLiteral("HelpRouterMain"));
 }
 
 void TfrmMain::CreateMenus()
 {
     auto guard = [this](auto fn) { return [this, fn] { Guarded([this, fn] { (this->*fn)(); }); }; };
+    auto named = [](QAction* a, const char* name) {
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
     QMenuBar* bar = menuBar();
 
     mnuFile = bar->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     connect(mnuFile, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuFileClick));
-    mnuOpenCOMPort = mnuFile->addAction(QStringLiteral("&Open COM Port"), this, guard(&TfrmMain::mnuOpenCOMPortClick));
-    mnuCloseCOMPort = mnuFile->addAction(QStringLiteral("C&lose COM Port"), this, guard(&TfrmMain::mnuCloseCOMPortClick));
+    mnuOpenCOMPort = named(mnuFile->addAction(QStringLiteral("&Open COM Port"), this, guard(&TfrmMain::mnuOpenCOMPortClick)), "mnuOpenCOMPort");
+    mnuCloseCOMPort = named(mnuFile->addAction(QStringLiteral("C&lose COM Port"), this, guard(&TfrmMain::mnuCloseCOMPortClick)), "mnuCloseCOMPort");
     mnuCloseCOMPort->setEnabled(false);
-    N1 = mnuFile->addSeparator();
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"), this, guard(&TfrmMain::mnuExitClick));
+    N1 = named(mnuFile->addSeparator(), "N1");
+    mnuExit = named(mnuFile->addAction(QStringLiteral("E&xit"), this, guard(&TfrmMain::mnuExitClick)), "mnuExit");
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     connect(mnuEdit, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuEditClick));
-    mnuAutoOpenCOMPort = mnuEdit->addAction(QStringLiteral("Auto-Open COM Port"));
+    mnuAutoOpenCOMPort = named(mnuEdit->addAction(QStringLiteral("Auto-Open COM Port")), "mnuAutoOpenCOMPort");
     mnuAutoOpenCOMPort->setCheckable(true);
     connect(mnuAutoOpenCOMPort, &QAction::triggered, this, [this] {
         undoAutoToggle(mnuAutoOpenCOMPort);
         Guarded([this] { mnuAutoOpenCOMPortClick(mnuAutoOpenCOMPort); });
     });
-    mnuScrollingPS = mnuEdit->addAction(QStringLiteral("Scrolling PS"));
+    mnuScrollingPS = named(mnuEdit->addAction(QStringLiteral("Scrolling PS")), "mnuScrollingPS");
     mnuScrollingPS->setCheckable(true);
     connect(mnuScrollingPS, &QAction::triggered, this, [this] {
         undoAutoToggle(mnuScrollingPS);
         Guarded([this] { mnuScrollingPSClick(mnuScrollingPS); });
     });
-    N3 = mnuEdit->addSeparator();
-    mnuCOMPortSettings = mnuEdit->addAction(QStringLiteral("COM Port Settings"), this, guard(&TfrmMain::mnuCOMPortSettingsClick));
-    mnuChangeFreq = mnuEdit->addAction(QStringLiteral("Change Frequency Setting"), this, guard(&TfrmMain::mnuChangeFreqClick));
+    N3 = named(mnuEdit->addSeparator(), "N3");
+    mnuCOMPortSettings = named(mnuEdit->addAction(QStringLiteral("COM Port Settings"), this, guard(&TfrmMain::mnuCOMPortSettingsClick)), "mnuCOMPortSettings");
+    mnuChangeFreq = named(mnuEdit->addAction(QStringLiteral("Change Frequency Setting"), this, guard(&TfrmMain::mnuChangeFreqClick)), "mnuChangeFreq");
     mnuScrollSpeed = mnuEdit->addMenu(QStringLiteral("Radio Text Scroll Speed"));
     mnuScrollSpeed->setObjectName(QStringLiteral("mnuScrollSpeed"));
     ScrollSpeedGroup = new QActionGroup(this);
+    ScrollSpeedGroup->setObjectName(QStringLiteral("ScrollSpeedGroup"));
     ScrollSpeedGroup->setExclusive(true);
-    struct Speed { QAction** item; const char* caption; int tag; };
-    const Speed speeds[] = {{&mnu00cps, "0.5 cps", 2000}, {&mnu01cps, "1 cps", 1000}, {&mnu02cps, "2 cps", 500},
-                            {&mnu03cps, "3 cps", 333}, {&mnu04cps, "4 cps", 250}};
+    struct Speed { QAction** item; const char* name; const char* caption; int tag; };
+    const Speed speeds[] = {{&mnu00cps, "mnu00cps", "0.5 cps", 2000}, {&mnu01cps, "mnu01cps", "1 cps", 1000},
+                            {&mnu02cps, "mnu02cps", "2 cps", 500}, {&mnu03cps, "mnu03cps", "3 cps", 333},
+                            {&mnu04cps, "mnu04cps", "4 cps", 250}};
     for (const Speed& s : speeds) {
-        QAction* a = mnuScrollSpeed->addAction(QString::fromLatin1(s.caption));
+        QAction* a = named(mnuScrollSpeed->addAction(QString::fromLatin1(s.caption)), s.name);
         a->setCheckable(true);
-        a->setData(s.tag);
+        a->setData(s.tag); // the item's tag
         ScrollSpeedGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] { Guarded([this, a] { mnu00cpsClick(a); }); });
         *s.item = a;
@@ -219,14 +256,14 @@ void TfrmMain::CreateMenus()
     mnuView = bar->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
     connect(mnuView, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuViewClick));
-    mnuShowRadioText = mnuView->addAction(QStringLiteral("Show Radio Text"), this, guard(&TfrmMain::mnuShowRadioTextClick));
+    mnuShowRadioText = named(mnuView->addAction(QStringLiteral("Show Radio Text"), this, guard(&TfrmMain::mnuShowRadioTextClick)), "mnuShowRadioText");
     mnuShowRadioText->setCheckable(true);
     mnuShowRadioText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuShowTerminal = mnuView->addAction(QStringLiteral("&Show Terminal"), this, guard(&TfrmMain::mnuShowTerminalClick));
+    mnuShowTerminal = named(mnuView->addAction(QStringLiteral("&Show Terminal"), this, guard(&TfrmMain::mnuShowTerminalClick)), "mnuShowTerminal");
     mnuShowTerminal->setCheckable(true);
     mnuShowTerminal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    N4 = mnuView->addSeparator();
-    mnuSkinned = mnuView->addAction(QStringLiteral("Skinned Appearance"));
+    N4 = named(mnuView->addSeparator(), "N4");
+    mnuSkinned = named(mnuView->addAction(QStringLiteral("Skinned Appearance")), "mnuSkinned");
     mnuSkinned->setCheckable(true);
     connect(mnuSkinned, &QAction::triggered, this, [this] {
         undoAutoToggle(mnuSkinned);
@@ -235,14 +272,24 @@ void TfrmMain::CreateMenus()
 
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    mnuHelpContents = Help1->addAction(QStringLiteral("Contents"), this, guard(&TfrmMain::mnuHelpContentsClick));
-    N2 = Help1->addSeparator();
-    About1 = Help1->addAction(QStringLiteral("&About"), this, guard(&TfrmMain::About1Click));
+    mnuHelpContents = named(Help1->addAction(QStringLiteral("Contents"), this, guard(&TfrmMain::mnuHelpContentsClick)), "mnuHelpContents");
+    N2 = named(Help1->addSeparator(), "N2");
+    About1 = named(Help1->addAction(QStringLiteral("&About"), this, guard(&TfrmMain::About1Click)), "About1");
 }
 
-int TfrmMain::Height() const { return height() - menuBar()->height() + kFrameExtra; }
+int TfrmMain::Height() const { return property(kOuterHeight).toInt(); }
 
-void TfrmMain::SetHeight(int outerHeight) { resize(width(), outerHeight - kFrameExtra + menuBar()->sizeHint().height()); }
+void TfrmMain::SetHeight(int outerHeight)
+{
+    // The size limits hold the height between the minimum and the maximum.
+    const int outer = qBound(MinHeight, outerHeight, MaxHeight);
+    setProperty(kOuterHeight, outer);
+    centralWidget()->setFixedHeight(MainLayout::ClientHeightFor(outer));
+    // Lay out at once, so that the panels stand where they belong even
+    // before the window is shown.
+    layout()->activate();
+    centralWidget()->layout()->activate();
+}
 
 QRect TfrmMain::FrameRect() const { return frameGeometry(); }
 
@@ -260,15 +307,18 @@ bool TfrmMain::event(QEvent* e)
 void TfrmMain::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    static bool shownOnce = false;
-    if (!e->spontaneous() && !shownOnce) {
-        shownOnce = true;
+    // FormShow belongs to the first show only, not to a restore from the
+    // taskbar or a show after a hide.
+    if (!e->spontaneous() && !property(kFormShown).toBool()) {
+        setProperty(kFormShown, true);
         Guarded([this] { FormShow(); });
     }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
+    // The window closes only when the whole stop sequence ran; an error
+    // keeps it open with the user told why.
     bool done = false;
     Guarded([&] { done = FormClose(); });
     if (done)
@@ -279,9 +329,12 @@ void TfrmMain::closeEvent(QCloseEvent* e)
 
 void TfrmMain::FormCreate()
 {
+    // The designed position mode keeps the window where the settings put it:
+    // nothing to do here, as Qt does not move a window when it is shown.
     HelpRouterMain->SetHelpFile(ExeFolder() + QStringLiteral("Sonavix.chm"));
     LoadPortSettings(ApdComPortMain);
     LoadAppSettings();
+    // A period that matches no item leaves the check where it was.
     for (QAction* a : ScrollSpeedGroup->actions())
         if (a->data().toInt() == mmLabelRT->ScrollSpeed())
             a->setChecked(true);
@@ -305,14 +358,79 @@ bool TfrmMain::FormClose()
     return true;
 }
 
-void TfrmMain::ToggleTerminal() {}
-void TfrmMain::SetSkinned(bool) {}
+void TfrmMain::ToggleTerminal()
+{
+    if (Height() > MinHeight + 10) {
+        // The terminal goes first so that the shrunken window is laid out
+        // without it, not squeezed around it.
+        AdTerminalMain->setVisible(false);
+        SetHeight(MinHeight);
+        LabelHideTerm->setText(QStringLiteral("[ Show Terminal ]"));
+        mnuShowTerminal->setChecked(false);
+    } else {
+        AdTerminalMain->setVisible(true);
+        SetHeight(MaxHeight);
+        LabelHideTerm->setText(QStringLiteral("[ Hide Terminal ]"));
+        mnuShowTerminal->setChecked(true);
+    }
+    if (SkinDataMain->Active())
+        SkinDataMain->UpdateSkinMenu();
+}
+
+void TfrmMain::SetSkinned(bool on)
+{
+    for (TApdStatusLight* lamp : findChildren<TApdStatusLight*>()) {
+        lamp->SetLitColor(on ? clBlue : clRed);
+        lamp->SetNotLitColor(on ? clSilver : clGreen);
+    }
+    AdTerminalMain->SetColor(on ? SkinDataMain->ButtonFaceColor() : clBlack);
+    AdTerminalMain->SetFontColor(on ? clBlue : clSilver);
+    SkinDataMain->SetActive(on);
+    mnuSkinned->setChecked(SkinDataMain->Active());
+    if (SkinDataMain->Active())
+        SkinDataMain->UpdateSkinMenu();
+}
+
 void TfrmMain::mnuExitClick() { close(); }
+
 void TfrmMain::LabelHideTermClick() { ToggleTerminal(); }
+
 void TfrmMain::mnuShowTerminalClick() { ToggleTerminal(); }
-void TfrmMain::mnuAutoOpenCOMPortClick(QAction*) {}
-void TfrmMain::mnuSkinnedClick() {}
-void TfrmMain::mnuViewClick() {}
-void TfrmMain::mnuChangeFreqClick() {}
-void TfrmMain::mnuHelpContentsClick() {}
+
+void TfrmMain::mnuAutoOpenCOMPortClick(QAction* sender)
+{
+    // Takes effect at the next start; the settings store saves it.
+    sender->setChecked(!sender->isChecked());
+    if (SkinDataMain->Active())
+        SkinDataMain->UpdateSkinMenu();
+}
+
+void TfrmMain::mnuSkinnedClick()
+{
+    mnuSkinned->setChecked(!mnuSkinned->isChecked());
+    SetSkinned(mnuSkinned->isChecked());
+}
+
+void TfrmMain::mnuViewClick()
+{
+    mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
+    mnuShowTerminal->setChecked(Height() > MinHeight + 10);
+    mnuSkinned->setChecked(SkinDataMain->Active());
+}
+
+void TfrmMain::mnuChangeFreqClick()
+{
+    const QString old = fromCaption(mmLabelFreq->Caption());
+    QString text = old;
+    // The dialog comes back until 1 to 5 characters are confirmed; blanks
+    // count, nothing is trimmed.
+    do {
+        InputQueryDlg(QStringLiteral("Update Frequency"), QStringLiteral("Enter maximum 5 characters:"), -1, -1, text);
+    } while (text.length() < 1 || text.length() > 5);
+    if (text != old)
+        mmLabelFreq->SetCaption(toCaption(text));
+}
+
+void TfrmMain::mnuHelpContentsClick() { HelpRouterMain->HelpCommand(HELP_CONTENTS, 0); }
+
 void TfrmMain::About1Click() { ShowAbout(); }

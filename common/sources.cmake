@@ -1,2 +1,3 @@
 list(APPEND DIALMIRA_SOURCES
+  common/tbDlg.cpp common/tbDlg.h
 )

@@ -4,9 +4,12 @@ list(APPEND DIALMIRA_SOURCES
   platform/ApdDataPacket.cpp platform/ApdDataPacket.h
   platform/ApdStatusLight.cpp platform/ApdStatusLight.h
   platform/AppPaths.cpp platform/AppPaths.h
+  platform/ChmFile.cpp platform/ChmFile.h
+  platform/ChmViewer.cpp platform/ChmViewer.h
   platform/ClickLabel.cpp platform/ClickLabel.h
   platform/ComPortOptions.cpp platform/ComPortOptions.h
   platform/Cp1252.cpp platform/Cp1252.h
+  platform/CrashReporter.cpp platform/CrashReporter.h
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
@@ -21,3 +24,8 @@ list(APPEND DIALMIRA_SOURCES
   platform/TerminalBuffer.cpp platform/TerminalBuffer.h
   platform/TickWait.cpp platform/TickWait.h
 )
+
+# chmlib reads the help file (Debian's libchm-dev ships no pkg-config file).
+find_library(CHMLIB_LIBRARY NAMES chm REQUIRED)
+find_path(CHMLIB_INCLUDE_DIR chm_lib.h REQUIRED)
+list(APPEND DIALMIRA_LIBS ${CHMLIB_LIBRARY})
