@@ -1,2 +1,4 @@
 list(APPEND DIALMIRA_SOURCES
+  common/tbFormat.cpp common/tbFormat.h
+  common/tbPrintStringsUnit01.cpp common/tbPrintStringsUnit01.h
 )

@@ -8,7 +8,12 @@ list(APPEND DIALMIRA_SOURCES
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
+  platform/PrintTarget.cpp platform/PrintTarget.h
   platform/SkinData.cpp platform/SkinData.h
   platform/SerialDevices.cpp platform/SerialDevices.h
   platform/TickWait.cpp platform/TickWait.h
 )
+
+# The default printer's jobs go to the print spooler through libcups.
+find_package(Cups REQUIRED)
+list(APPEND DIALMIRA_LIBS Cups::Cups)
