@@ -1,4 +1,5 @@
 list(APPEND DIALMIRA_SOURCES
   common/tbFormat.cpp common/tbFormat.h
   common/tbPrintStringsUnit01.cpp common/tbPrintStringsUnit01.h
+  common/tbUtils.cpp common/tbUtils.h
 )

@@ -8,6 +8,7 @@ list(APPEND DIALMIRA_SOURCES
   platform/Errors.cpp platform/Errors.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
+  platform/OSInfo.cpp platform/OSInfo.h
   platform/PrintTarget.cpp platform/PrintTarget.h
   platform/SkinData.cpp platform/SkinData.h
   platform/SerialDevices.cpp platform/SerialDevices.h
