@@ -6,6 +6,7 @@ list(APPEND DIALMIRA_SOURCES
   platform/AppPaths.cpp platform/AppPaths.h
   platform/ClickLabel.cpp platform/ClickLabel.h
   platform/Errors.cpp platform/Errors.h
+  platform/fcLabel.cpp platform/fcLabel.h
   platform/HelpRouter.cpp platform/HelpRouter.h
   platform/IniFile.cpp platform/IniFile.h
   platform/OSInfo.cpp platform/OSInfo.h
