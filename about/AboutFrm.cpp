@@ -118,6 +118,10 @@ void TfrmAbout::CreateControls()
     TVSysInfo->setIndentation(20);
     TVSysInfo->setHeaderHidden(true);
     TVSysInfo->setColumnCount(1);
+    // Long lines scroll sideways instead of being cut short.
+    TVSysInfo->setTextElideMode(Qt::ElideNone);
+    TVSysInfo->header()->setStretchLastSection(false);
+    TVSysInfo->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TVSysInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TVSysInfo->setAutoFillBackground(true);
     TVSysInfo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -139,6 +143,7 @@ void TfrmAbout::CreateMenu()
 {
     PopupMnuTreeView = new QMenu(this);
     PopupMnuTreeView->setObjectName(QStringLiteral("PopupMnuTreeView"));
+    PopupMnuTreeView->setFont(font()); // a popup window does not inherit the form's font
     const auto guarded = [this](void (TfrmAbout::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };

@@ -42,7 +42,7 @@ QStringList numbered(int n)
 
 class TestPrintCups : public QObject {
     Q_OBJECT
-    QStringList before; // CUPS-PDF's files before a test
+    QHash<QString, QDateTime> before; // CUPS-PDF's files before a test, with their times
 
     // Waits for the spooler to finish and returns the one new PDF (empty
     // when there is none, or more than one).
@@ -54,12 +54,15 @@ class TestPrintCups : public QObject {
         (void)QTest::qWaitFor([&] { return !(added = newFiles()).isEmpty(); }, 10000);
         return added.size() == 1 ? added.first() : QString();
     }
+    // Files written since the test began (the queue's job numbers start
+    // again with every scheduler, so a name may be reused).
     QStringList newFiles() const
     {
-        QStringList now = TCupsScheduler::PdfFiles();
-        for (const QString& f : before)
-            now.removeAll(f);
-        return now;
+        QStringList added;
+        for (const QString& f : TCupsScheduler::PdfFiles())
+            if (!before.contains(f) || QFileInfo(f).lastModified() != before.value(f))
+                added << f;
+        return added;
     }
 
 private slots:
@@ -68,7 +71,12 @@ private slots:
         if (!scheduler->Start())
             QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + scheduler->Error()));
     }
-    void init() { before = TCupsScheduler::PdfFiles(); }
+    void init()
+    {
+        before.clear();
+        for (const QString& f : TCupsScheduler::PdfFiles())
+            before.insert(f, QFileInfo(f).lastModified());
+    }
     void cleanup()
     {
         for (const QString& f : newFiles())
