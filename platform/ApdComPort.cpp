@@ -92,7 +92,11 @@ void TApdComPort::SetOpen(bool open)
     if (open == Open())
         return;
     if (!open) {
-        delete notifier_;
+        // A receiver of DataReceived may close the port while the notifier
+        // is still delivering: it is unhooked now and deleted later.
+        notifier_->setEnabled(false);
+        notifier_->disconnect(this);
+        notifier_->deleteLater();
         notifier_ = nullptr;
         device_.reset();
         lost_ = dtrHeld_ = false;

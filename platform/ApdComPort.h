@@ -56,7 +56,10 @@ public:
 
     // Discards every received byte not yet handed to the framer.
     void FlushInBuffer();
-    // Copies the configuration (and fixed settings and bindings) of another port.
+    // Copies the configuration of another port: number, rate, format, flow
+    // control and Xon/Xoff. Opens and closes nothing, and applies nothing to
+    // an open device. (Signal connections belong to each object; the status
+    // lights never take them over, so there are none to copy.)
     void Assign(const TApdComPort& other);
 
     // --- line state, for the status lights ---

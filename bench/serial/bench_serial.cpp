@@ -206,11 +206,11 @@ int main(int argc, char* argv[])
 
     std::printf("serial link benchmark (pty master -> framer -> WM_DATAPKT)\n");
     std::printf("  lines:             %lld x %d bytes\n", lines, kLineBytes);
-    std::printf("  throughput:        %.0f lines/s (%.1f MB/s), %.2f s, UI thread CPU %.0f%%\n", lines / secs,
+    std::printf("  throughput:        %.0f lines/s (%.1f MB/s), %.2f s, process CPU %.0f%% of one core\n", lines / secs,
                 lines * kLineBytes / secs / 1e6, secs, 100.0 * throughputCpu / 1e3 / secs);
     std::printf("  latency write->handler: p50 %.0f us, p99 %.0f us, max %.0f us (%d lines)\n", pct(0.5), pct(0.99),
                 lat.back(), kProbes);
-    std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak %ld KB\n", rssBefore, rssAt10,
+    std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak (ru_maxrss) %ld KB\n", rssBefore, rssAt10,
                 rssAfter, peakRssKb());
     std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu, 100 * openCpu / openWall);
     std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu, 100 * closeCpu / closeWall);
