@@ -1,5 +1,63 @@
 // Help > About: builds and runs the About dialog.
 #include "app/rdsMain.h"
 
-// Placeholder: the About subsystem replaces this body.
-void TfrmMain::ShowAbout() {}
+#include "about/AboutFrm.h"
+#include "common/tbUtils.h"
+#include "display/MMLedLabel.h"
+#include "platform/ApdComPort.h"
+#include "platform/SkinData.h"
+#include "platform/fcLabel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScreen>
+#include <memory>
+
+namespace {
+const QString kNotice = QStringLiteral("\u00A9 Tobrinel. RDS receiver for the test bench.");
+
+// Clears the reference to the open dialog on every way out.
+struct OpenDialogReference {
+    explicit OpenDialogReference(TfrmAbout* dialog) { frmAbout = dialog; }
+    ~OpenDialogReference() { frmAbout = nullptr; }
+    OpenDialogReference(const OpenDialogReference&) = delete;
+    OpenDialogReference& operator=(const OpenDialogReference&) = delete;
+};
+
+void centreOver(QWidget* dialog, const QWidget* owner)
+{
+    if (!owner)
+        return;
+    const QRect frame = owner->frameGeometry();
+    dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+}
+}
+
+void TfrmMain::ShowAbout()
+{
+    // Owned by the application, not by a window: no parent.
+    auto dialog = std::make_unique<TfrmAbout>();
+    OpenDialogReference reference(dialog.get());
+
+    const bool skinned = SkinDataMain->Active();
+    if (skinned)
+        dialog->SetSkinColor(SkinDataMain->ButtonFaceColor());
+
+    TfcLabel* title = dialog->fcLabelSignature;
+    title->SetFontSize(title->FontSize() - 9);
+    dialog->LabelCopyright->move(dialog->LabelCopyright->x(), title->y() + title->height() + 5);
+
+    QString version, ignored;
+    GetFileVersionStr(version, ignored, QString(), false);
+    version += QStringLiteral(" (") + GetCompilerName(true, false) + u')';
+    dialog->SetProductInfo(QStringLiteral("Dialmira"), version, kNotice, false);
+
+    dialog->AddInfoSection(QStringLiteral("Application Info"),
+                           ApplicationInfoLines(ApdComPortMain->ComNumber(), ApdComPortMain->Baud(),
+                                                mnuAutoOpenCOMPort->isChecked(), mmLabelRT->ScrollSpeed(),
+                                                mnuScrollingPS->isChecked(), skinned));
+
+    centreOver(dialog.get(), this);
+    if (!AboutBeforeRunHook || AboutBeforeRunHook(dialog.get()))
+        dialog->exec();
+}

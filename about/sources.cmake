@@ -1,3 +1,5 @@
 list(APPEND DIALMIRA_SOURCES
+  about/AboutFrm.cpp about/AboutFrm.h
+  about/InfoReport.cpp about/InfoReport.h
   about/ShowAbout.cpp
 )

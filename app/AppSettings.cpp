@@ -4,6 +4,7 @@
 #include "display/MMLedLabel.h"
 #include "platform/AppPaths.h"
 #include "platform/ClickLabel.h"
+#include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/SkinData.h"
 
@@ -24,9 +25,9 @@ QList<QRect> Monitors()
     return monitors;
 }
 
-// The frequency label holds 8-bit text.
-QString FromCaption(const QByteArray& caption) { return QString::fromLatin1(caption); }
-QByteArray ToCaption(const QString& text) { return text.toLatin1(); }
+// The frequency label holds Windows-1252 text; the file holds UTF-8.
+QString FromCaption(const QByteArray& caption) { return Cp1252::ToUnicode(caption); }
+QByteArray ToCaption(const QString& text) { return Cp1252::FromUnicode(text); }
 
 } // namespace
 

@@ -1,10 +1,18 @@
 #pragma once
 // Serial port stand-in: a termios device behind the configuration
 // properties the main window reads and writes. Receive-only in this system.
+// Received bytes are read on the UI thread as the descriptor becomes
+// readable (no polling) and handed on through DataReceived.
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/SerialDevice.h"
+
+class QSocketNotifier;
 
 enum TParity : uint8_t { pNone = 0, pOdd = 1, pEven = 2, pMark = 3, pSpace = 4 };
 enum TSWFlowOptions : uint8_t { swfNone = 0, swfReceive = 1, swfTransmit = 2, swfBoth = 3 };
@@ -20,6 +28,8 @@ public:
     explicit TApdComPort(QObject* parent = nullptr);
     ~TApdComPort() override;
 
+    // On a closed port the setters only store the value; on an open port
+    // they apply it to the device (a refused value is not kept).
     uint16_t ComNumber() const { return comNumber_; }
     void SetComNumber(uint16_t n);
     int32_t Baud() const { return baud_; }
@@ -49,13 +59,39 @@ public:
     // Copies the configuration (and fixed settings and bindings) of another port.
     void Assign(const TApdComPort& other);
 
+    // --- line state, for the status lights ---
+    // TIOCM_* bits of the modem lines; nothing when closed or not reported.
+    std::optional<int> ModemLines() const;
+    // Breaks and line errors since opening; nothing when not reported.
+    std::optional<TSerialLineEvents> LineEvents() const;
+    // Received bytes the driver holds, not yet read.
+    int InBuffUsed() const;
+    // Bytes received since the port was created.
+    uint64_t BytesReceived() const { return bytesReceived_; }
+    // How the open device is shown to the user ("COM7 (/dev/ttyUSB0)").
+    QString DeviceName() const { return shownAs_; }
+    // The open device went away; the port stays open until closed.
+    bool Lost() const { return lost_; }
+
 signals:
     // Raw bytes read from the device, on the UI thread.
     void DataReceived(const QByteArray& bytes);
     // The port was opened or closed.
     void OpenChanged(bool open);
+    // The open device hung up or failed (a USB adapter was pulled). Emitted
+    // once, from the event loop; reading has stopped.
+    void DeviceLost(const QString& message);
 
 private:
+    TSerialConfig Config() const;
+    // Applies the configuration to an open device; undo restores the old
+    // value when the device refuses the new one.
+    template <typename T>
+    void Change(T& field, T value);
+    void OnReadable();
+    void HoldSenderIfFull();
+    void ReportLost(int error);
+
     uint16_t comNumber_ = 0;
     int32_t baud_ = 9600;
     TParity parity_ = pNone;
@@ -65,5 +101,12 @@ private:
     TSWFlowOptions swFlow_ = swfNone;
     uint8_t xon_ = 17;
     uint8_t xoff_ = 19;
-    bool open_ = false;
+
+    std::unique_ptr<TSerialDevice> device_;
+    QSocketNotifier* notifier_ = nullptr;
+    QString shownAs_;
+    uint64_t bytesReceived_ = 0;
+    uint64_t connection_ = 0; // counts openings, so late news of a lost device is recognised
+    bool lost_ = false;
+    bool dtrHeld_ = false; // DTR dropped to hold the sender back
 };

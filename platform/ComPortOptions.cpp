@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 
@@ -83,9 +86,33 @@ TComPortOptions::~TComPortOptions() = default;
 
 void TComPortOptions::CreateControls()
 {
+    // Three columns: the speeds; the character format; the port, flow
+    // control and the buttons.
+    QStringList rates;
+    for (int rate : BaudRates)
+        rates << QString::number(rate);
+    Bauds = new TRadioGroup(QStringLiteral("&Baud rates:"), rates, 2, this);
+    Bauds->setObjectName(QStringLiteral("Bauds"));
+    Bauds->setGeometry(8, 4, 152, 222);
+
+    Paritys = new TRadioGroup(QStringLiteral("&Parity:"),
+                              {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
+                               QStringLiteral("Mark"), QStringLiteral("Space")},
+                              2, this);
+    Paritys->setObjectName(QStringLiteral("Paritys"));
+    Paritys->setGeometry(166, 4, 152, 90);
+    Databits = new TRadioGroup(QStringLiteral("&Data bits:"),
+                               {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")}, 2,
+                               this);
+    Databits->setObjectName(QStringLiteral("Databits"));
+    Databits->setGeometry(166, 98, 152, 66);
+    Stopbits = new TRadioGroup(QStringLiteral("&Stop bits:"), {QStringLiteral("1"), QStringLiteral("2")}, 2, this);
+    Stopbits->setObjectName(QStringLiteral("Stopbits"));
+    Stopbits->setGeometry(166, 168, 152, 58);
+
     Comports = new QGroupBox(QStringLiteral("ComPorts"), this);
     Comports->setObjectName(QStringLiteral("Comports"));
-    Comports->setGeometry(8, 4, 328, 46);
+    Comports->setGeometry(324, 4, 180, 52);
     auto* portRow = new QVBoxLayout(Comports);
     portRow->setContentsMargins(8, 2, 8, 6);
     PortComboBox = new QComboBox(Comports);
@@ -93,63 +120,42 @@ void TComPortOptions::CreateControls()
     portRow->addWidget(PortComboBox);
     connect(PortComboBox, &QComboBox::activated, this, &TComPortOptions::PortComboBoxChange);
 
-    QStringList rates;
-    for (int rate : BaudRates)
-        rates << QString::number(rate);
-    Bauds = new TRadioGroup(QStringLiteral("&Baud rates:"), rates, 2, this);
-    Bauds->setObjectName(QStringLiteral("Bauds"));
-    Bauds->setGeometry(8, 54, 160, 170);
-    Paritys = new TRadioGroup(QStringLiteral("&Parity:"),
-                              {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
-                               QStringLiteral("Mark"), QStringLiteral("Space")},
-                              2, this);
-    Paritys->setObjectName(QStringLiteral("Paritys"));
-    Paritys->setGeometry(176, 54, 160, 72);
-    Databits = new TRadioGroup(QStringLiteral("&Data bits:"),
-                               {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")}, 2,
-                               this);
-    Databits->setObjectName(QStringLiteral("Databits"));
-    Databits->setGeometry(176, 130, 160, 54);
-    Stopbits = new TRadioGroup(QStringLiteral("&Stop bits:"), {QStringLiteral("1"), QStringLiteral("2")}, 2, this);
-    Stopbits->setObjectName(QStringLiteral("Stopbits"));
-    Stopbits->setGeometry(176, 188, 160, 36);
-
     FlowControlBox = new QGroupBox(QStringLiteral("&Flow control:"), this);
     FlowControlBox->setObjectName(QStringLiteral("FlowControlBox"));
-    FlowControlBox->setGeometry(344, 4, 160, 184);
+    FlowControlBox->setGeometry(324, 60, 180, 136);
     auto* flow = new QGridLayout(FlowControlBox);
-    flow->setContentsMargins(8, 4, 8, 6);
-    flow->setVerticalSpacing(2);
-    const auto addCheck = [&](QCheckBox*& box, const char* name, const QString& caption) {
+    flow->setContentsMargins(8, 2, 8, 4);
+    flow->setVerticalSpacing(1);
+    const auto addCheck = [&](QCheckBox*& box, const char* name, const QString& caption, int row, int column,
+                              int span) {
         box = new QCheckBox(caption, FlowControlBox);
         box->setObjectName(QString::fromLatin1(name));
-        flow->addWidget(box, flow->rowCount(), 0, 1, 2);
+        flow->addWidget(box, row, column, 1, span);
     };
-    addCheck(DTRRTS, "DTRRTS", QStringLiteral("DTR/DSR"));
-    addCheck(RTSCTS, "RTSCTS", QStringLiteral("RTS/CTS"));
-    addCheck(SoftwareXmit, "SoftwareXmit", QStringLiteral("Software transmit"));
-    addCheck(SoftwareRcv, "SoftwareRcv", QStringLiteral("Software receive"));
-    const auto addEdit = [&](QLineEdit*& edit, const char* name, const QString& caption) {
+    addCheck(DTRRTS, "DTRRTS", QStringLiteral("DTR/DSR"), 0, 0, 1);
+    addCheck(RTSCTS, "RTSCTS", QStringLiteral("RTS/CTS"), 0, 1, 1);
+    addCheck(SoftwareXmit, "SoftwareXmit", QStringLiteral("Software transmit"), 1, 0, 2);
+    addCheck(SoftwareRcv, "SoftwareRcv", QStringLiteral("Software receive"), 2, 0, 2);
+    const auto addEdit = [&](QLineEdit*& edit, const char* name, const QString& caption, int row) {
         edit = new QLineEdit(FlowControlBox);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(11);
         auto* label = new QLabel(caption, FlowControlBox);
         label->setBuddy(edit);
-        const int row = flow->rowCount();
         flow->addWidget(label, row, 0);
         flow->addWidget(edit, row, 1);
     };
-    addEdit(Edit1, "Edit1", QStringLiteral("Xon char:"));
-    addEdit(Edit2, "Edit2", QStringLiteral("Xoff char:"));
+    addEdit(Edit1, "Edit1", QStringLiteral("Xon char:"), 3);
+    addEdit(Edit2, "Edit2", QStringLiteral("Xoff char:"), 4);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(344, 198, 76, 26);
+    OK->setGeometry(340, 202, 78, 24);
     OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(428, 198, 76, 26);
+    Cancel->setGeometry(426, 202, 78, 24);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -167,6 +173,11 @@ void TComPortOptions::FillPortList()
             PortComboBox->addItem(kEntryPrefix + PortDisplayName(n), n);
         QCoreApplication::processEvents();
     }
+    // The entries carry device paths; let the list show them whole.
+    int widest = 0;
+    for (int i = 0; i < PortComboBox->count(); ++i)
+        widest = std::max(widest, PortComboBox->fontMetrics().horizontalAdvance(PortComboBox->itemText(i)));
+    PortComboBox->view()->setMinimumWidth(widest + 24);
 }
 
 void TComPortOptions::PortComboBoxChange(int index)

@@ -241,7 +241,8 @@ QByteArray WithValue(const QByteArray& text, QStringView section, QStringView ke
             if (lines[i].kind == Kind::Key)
                 after = i;
         const Line& prev = lines[after];
-        const QByteArray gap = prev.next == prev.end ? eol : QByteArray();
+        // The last line of a file may lack its line ending (or end in a bare CR).
+        const QByteArray gap = text[prev.next - 1] != '\n' ? eol : QByteArray();
         return text.left(prev.next) + gap + newLine + text.mid(prev.next);
     }
 

@@ -1,5 +1,20 @@
 #pragma once
 // Waits whole 55-ms ticks while the UI thread keeps handling its events.
+// The serial layer counts all its delays (lamp off-times, the framer's line
+// timeout, the open and close waits) in these ticks.
 
 constexpr int kTickMs = 55;
+// Longest wait accepted, in ticks (about 24.8 days, the millisecond clock's
+// signed range); longer requests are cut to it.
+constexpr int kMaxTickWait = 39045157;
+
+// Current tick length in milliseconds (55 unless a test shortened it).
+int TickMs();
+// Lets tests run tick-based timing fast; 0 or less restores 55 ms.
+void SetTickMs(int ms);
+
+// Returns after more than ticks x tick and at most (ticks + 1) x tick,
+// counted from the tick the call started in. Events are dispatched meanwhile;
+// a request to quit the application ends the wait at once and still ends
+// the application afterwards.
 void TickWait(int ticks);

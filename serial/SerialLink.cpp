@@ -1,12 +1,85 @@
 // TfrmMain operations of the serial link: open, close, packet events, File menu.
 #include "app/rdsMain.h"
 
-// Placeholder: the serial subsystem replaces these bodies.
-void TfrmMain::OpenPort() {}
-void TfrmMain::ClosePort() {}
-void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray&) {}
-void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) {}
-void TfrmMain::mnuFileClick() {}
+#include "display/DataPacket.h"
+#include "platform/AdTerminal.h"
+#include "platform/ApdComPort.h"
+#include "platform/ApdDataPacket.h"
+#include "platform/ApdStatusLight.h"
+#include "platform/Errors.h"
+#include "platform/SkinData.h"
+#include "platform/TickWait.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+namespace {
+constexpr int kOpenWaitTicks = 18;
+constexpr int kCloseWaitTicks = 9;
+
+void applyPortMenuRule(TfrmMain* w)
+{
+    const bool open = w->ApdComPortMain->Open();
+    w->mnuOpenCOMPort->setEnabled(!open);
+    w->mnuCloseCOMPort->setEnabled(open);
+}
+
+void refreshSkinnedMenu(TfrmMain* w)
+{
+    if (w->SkinDataMain->Active())
+        w->SkinDataMain->UpdateSkinMenu();
+}
+}
+
+void TfrmMain::OpenPort()
+{
+    // A device that goes away while open closes the port (PortLost).
+    connect(ApdComPortMain, &TApdComPort::DeviceLost, this, &TfrmMain::PortLost, Qt::UniqueConnection);
+
+    ApdComPortMain->SetOpen(true);
+    TickWait(kOpenWaitTicks);
+    ApdSLControllerMain->SetComPort(ApdComPortMain);
+    ApdSLControllerMain->SetMonitoring(true);
+    ApdComPortMain->FlushInBuffer();
+
+    applyPortMenuRule(this);
+    refreshSkinnedMenu(this);
+}
+
+void TfrmMain::ClosePort()
+{
+    if (!ApdComPortMain->Open())
+        return;
+    AdTerminalMain->SetActive(false);
+    ApdSLControllerMain->SetMonitoring(false);
+    ApdSLControllerMain->SetComPort(nullptr);
+    ApdComPortMain->SetOpen(false);
+    TickWait(kCloseWaitTicks);
+
+    applyPortMenuRule(this);
+    refreshSkinnedMenu(this);
+}
+
+void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& data)
+{
+    auto* record = new TWM_DATAPKTMSG{data};
+    // The event owns the record from here on and frees it if it is never
+    // handled; posting only fails when there is no receiver.
+    QCoreApplication::postEvent(this, new TDataPacketEvent(record));
+}
+
+void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }
+
+void TfrmMain::mnuFileClick() { applyPortMenuRule(this); }
+
 void TfrmMain::mnuOpenCOMPortClick() { OpenPort(); }
+
 void TfrmMain::mnuCloseCOMPortClick() { ClosePort(); }
-void TfrmMain::PortLost(const QString&) {}
+
+// The device went away: close the port as the menu command would (lamps
+// dark, menu rule; the terminal keeps what it shows) and say which device.
+void TfrmMain::PortLost(const QString& message)
+{
+    Guarded([this] { ClosePort(); });
+    ErrorHandler::Report(message);
+}

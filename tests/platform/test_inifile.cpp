@@ -245,6 +245,8 @@ void TestIniFile::writesOnlyTheLineConcerned_data()
         << QByteArray(file).replace("Unknown=keep me\n", "Unknown=keep me\nParity=2\n");
     QTest::newRow("new key after a last line without newline")
         << file << kApp << "Top" << "-7" << file + "\nTop=-7\n";
+    QTest::newRow("new key after a last line ending in a bare CR")
+        << QByteArray("[A]\nx=1\r") << "A" << "y" << "2" << QByteArray("[A]\nx=1\r\ny=2\n");
     QTest::newRow("new section at the end")
         << QByteArray("[A]\nx=1\n") << kPort << "Port" << "3" << QByteArray("[A]\nx=1\n\n[Port Settings]\nPort=3\n");
     QTest::newRow("new section after a missing final newline")

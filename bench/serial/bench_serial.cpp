@@ -1,0 +1,218 @@
+// Serial link benchmark: lines per second from a pseudo-terminal master into
+// the main window's WM_DATAPKT handler, write-to-handler latency, peak
+// memory over a million lines, and the CPU the open and close waits use.
+//
+//   build/bench/bench_serial [lines]      (default 1000000)
+
+#include "app/rdsMain.h"
+#include "display/DataPacket.h"
+#include "platform/ApdComPort.h"
+#include "platform/SerialDevices.h"
+#include "platform/TickWait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int kPort = 49;
+constexpr int kLineBytes = 70; // 69 characters and the CR
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+long peakRssKb()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long currentRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// "RT <send time ns> <padding>" + CR, 70 bytes.
+QByteArray makeLine(qint64 stamp)
+{
+    QByteArray line = "RT " + QByteArray::number(stamp) + ' ';
+    line.append(kLineBytes - 1 - line.size(), 'x');
+    line.append('\r');
+    return line;
+}
+
+// Counts the WM_DATAPKT messages as the window receives them and notes
+// how long after sending each one arrived.
+class TTap : public QObject {
+public:
+    explicit TTap(TfrmMain* w) { w->installEventFilter(this); }
+    std::atomic<qint64> count {0};
+    std::vector<double> latenciesUs;
+    bool measure = false;
+    qint64 target = 0;
+    QEventLoop* loop = nullptr;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != WM_DATAPKT)
+            return false;
+        if (measure) {
+            const QByteArray& d = static_cast<TDataPacketEvent*>(e)->LParam->Data;
+            const qint64 sent = d.mid(3, d.indexOf(' ', 3) - 3).toLongLong();
+            latenciesUs.push_back((nowNs() - sent) / 1e3);
+        }
+        if (++count == target && loop)
+            loop->quit();
+        return false;
+    }
+};
+
+void writeAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w <= 0)
+            return;
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+void runUntil(TTap& tap, qint64 target)
+{
+    QEventLoop loop;
+    tap.loop = &loop;
+    tap.target = target;
+    if (tap.count < target)
+        loop.exec();
+    tap.loop = nullptr;
+}
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::perror("posix_openpt");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Sonavix.ini"));
+    {
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Devices]\r\nCOM49=" + QByteArray(ptsname(master)) + "\r\n");
+    }
+    SetSerialDevicesFile(ini);
+
+    TfrmMain window;
+    window.ApdComPortMain->SetComNumber(kPort);
+    TTap tap(&window);
+
+    // CPU while OpenPort and ClosePort wait (18 and 9 real ticks).
+    QElapsedTimer wall;
+    double cpu0 = cpuMs();
+    wall.start();
+    window.OpenPort();
+    const double openWall = wall.elapsed(), openCpu = cpuMs() - cpu0;
+    if (!window.ApdComPortMain->Open()) {
+        std::fprintf(stderr, "the port did not open\n");
+        return 1;
+    }
+
+    // Throughput: a writer thread pushes lines as fast as the pty takes them.
+    const long rssBefore = currentRssKb();
+    long rssAt10 = 0;
+    QTimer sampler;
+    sampler.callOnTimeout([&] {
+        if (!rssAt10 && tap.count >= lines / 10)
+            rssAt10 = currentRssKb();
+    });
+    sampler.start(50);
+    const QByteArray proto = makeLine(0);
+    std::thread writer([&] {
+        QByteArray block;
+        for (int i = 0; i < 512; ++i)
+            block += proto;
+        for (qint64 sent = 0; sent < lines; sent += 512) {
+            const qint64 n = std::min<qint64>(512, lines - sent);
+            writeAll(master, block.constData(), size_t(n * kLineBytes));
+        }
+    });
+    cpu0 = cpuMs();
+    wall.restart();
+    runUntil(tap, lines);
+    const double secs = wall.nsecsElapsed() / 1e9;
+    const double throughputCpu = cpuMs() - cpu0;
+    writer.join();
+    sampler.stop();
+    const long rssAfter = currentRssKb();
+
+    // Latency: one line at a time, 1 ms apart, stamped when written.
+    constexpr int kProbes = 3000;
+    tap.measure = true;
+    tap.count = 0;
+    std::thread prober([&] {
+        for (int i = 0; i < kProbes; ++i) {
+            const QByteArray l = makeLine(nowNs());
+            writeAll(master, l.constData(), size_t(l.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    runUntil(tap, kProbes);
+    prober.join();
+    std::vector<double>& lat = tap.latenciesUs;
+    std::sort(lat.begin(), lat.end());
+    auto pct = [&](double p) { return lat[std::min(lat.size() - 1, size_t(p * lat.size()))]; };
+
+    cpu0 = cpuMs();
+    wall.restart();
+    window.ClosePort();
+    const double closeWall = wall.elapsed(), closeCpu = cpuMs() - cpu0;
+    ::close(master);
+
+    std::printf("serial link benchmark (pty master -> framer -> WM_DATAPKT)\n");
+    std::printf("  lines:             %lld x %d bytes\n", lines, kLineBytes);
+    std::printf("  throughput:        %.0f lines/s (%.1f MB/s), %.2f s, UI thread CPU %.0f%%\n", lines / secs,
+                lines * kLineBytes / secs / 1e6, secs, 100.0 * throughputCpu / 1e3 / secs);
+    std::printf("  latency write->handler: p50 %.0f us, p99 %.0f us, max %.0f us (%d lines)\n", pct(0.5), pct(0.99),
+                lat.back(), kProbes);
+    std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak %ld KB\n", rssBefore, rssAt10,
+                rssAfter, peakRssKb());
+    std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu, 100 * openCpu / openWall);
+    std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu, 100 * closeCpu / closeWall);
+    return 0;
+}

@@ -1,0 +1,303 @@
+// The main window's serial link: OpenPort, ClosePort, the packet events and
+// the File menu, on real pseudo-terminals.
+#include "../platform/SerialTestKit.h"
+
+#include "app/rdsMain.h"
+#include "display/DataPacket.h"
+#include "platform/AdTerminal.h"
+#include "platform/ApdComPort.h"
+#include "platform/ApdDataPacket.h"
+#include "platform/ApdStatusLight.h"
+#include "platform/ComSelectForm.h"
+#include "platform/Errors.h"
+#include "platform/SkinData.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+constexpr int kPort = 49;
+
+// Records every WM_DATAPKT posted to the window before the window handles it.
+class TPacketTap : public QObject {
+public:
+    explicit TPacketTap(TfrmMain* w) { w->installEventFilter(this); }
+    QList<QByteArray> lines;
+    int badWParams = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == WM_DATAPKT) {
+            auto* m = static_cast<TDataPacketEvent*>(e);
+            lines.append(m->LParam->Data);
+            badWParams += m->WParam != 0;
+        }
+        return false;
+    }
+};
+
+// A window, a pseudo-terminal mapped to port 49, captured error reports.
+struct TLinkRig {
+    TSerialTestSetup setup;
+    std::unique_ptr<TPtyPair> pty = std::make_unique<TPtyPair>();
+    TfrmMain window;
+    TPacketTap tap {&window};
+    QStringList errors;
+
+    TLinkRig()
+    {
+        setup.Map(kPort, pty->SlavePath());
+        window.ApdComPortMain->SetComNumber(kPort);
+        ErrorHandler::SetSink([this](const QString& m) { errors << m; });
+    }
+    ~TLinkRig() { ErrorHandler::SetSink({}); }
+
+    QList<TApdStatusLight*> Lamps() const
+    {
+        const TfrmMain& w = window;
+        return {w.ApdStatusLight1, w.ApdStatusLight2, w.ApdStatusLight3, w.ApdStatusLight4,
+                w.ApdStatusLight5, w.ApdStatusLight6, w.ApdStatusLight7, w.ApdStatusLight8};
+    }
+    bool AllDark() const
+    {
+        for (const TApdStatusLight* l : Lamps())
+            if (l->Lit())
+                return false;
+        return true;
+    }
+    bool MenuSaysOpen() const { return !window.mnuOpenCOMPort->isEnabled() && window.mnuCloseCOMPort->isEnabled(); }
+    bool MenuSaysClosed() const { return window.mnuOpenCOMPort->isEnabled() && !window.mnuCloseCOMPort->isEnabled(); }
+};
+}
+
+class TestSerialLink : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { TComSelectForm::SetResponder({}); }
+
+    void linesReachTheWindowWholeAndInOrder_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        const QByteArray longLine(9000, 'L');
+        QTest::newRow("lines") << QList<QByteArray>{"PS RADIO 1\rRT Hello\r"} << QList<QByteArray>{"PS RADIO 1", "RT Hello"};
+        QTest::newRow("CR LF sender") << QList<QByteArray>{"one\r\n", "two\r\n"} << QList<QByteArray>{"one", "\ntwo"};
+        QTest::newRow("A CR CR") << QList<QByteArray>{"A\r\r"} << QList<QByteArray>{"A", ""};
+        QTest::newRow("NUL bytes") << QList<QByteArray>{QByteArray("R\0T\0\r", 5)} << QList<QByteArray>{QByteArray("R\0T\0", 4)};
+        QTest::newRow("over 8192 bytes") << QList<QByteArray>{longLine.left(5000), longLine.mid(5000) + "\rnext\r"}
+                                         << QList<QByteArray>{longLine, "next"};
+    }
+    void linesReachTheWindowWholeAndInOrder()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QByteArray>, lines);
+        TLinkRig rig;
+        rig.window.OpenPort();
+        for (const QByteArray& c : chunks)
+            rig.pty->Send(c);
+        QTRY_COMPARE(rig.tap.lines.size(), lines.size());
+        QCOMPARE(rig.tap.lines, lines);
+        QCOMPARE(rig.tap.badWParams, 0);
+        QVERIFY(rig.errors.isEmpty());
+    }
+
+    void packetEventPostsOneRecord()
+    {
+        TLinkRig rig;
+        rig.window.ApdDataPacketMainStringPacket(rig.window.ApdDataPacketMain, QByteArray("RT x\0y", 6));
+        QVERIFY(rig.tap.lines.isEmpty()); // posted, not sent
+        QTRY_COMPARE(rig.tap.lines, QList<QByteArray>{QByteArray("RT x\0y", 6)});
+    }
+
+    void openAndCloseWaitAndApplyTheMenuRule()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        w.SkinDataMain->SetActive(true);
+        const int refreshes = w.SkinDataMain->MenuRefreshCount();
+        QElapsedTimer t;
+        t.start();
+        w.OpenPort();
+        QVERIFY(t.elapsed() >= 18 * TickMs());
+        QVERIFY(w.ApdComPortMain->Open());
+        QVERIFY(rig.MenuSaysOpen());
+        QCOMPARE(w.ApdSLControllerMain->ComPort(), w.ApdComPortMain);
+        QVERIFY(w.ApdSLControllerMain->Monitoring());
+        QCOMPARE(w.SkinDataMain->MenuRefreshCount(), refreshes + 1);
+
+        rig.pty->Send("x");
+        QTRY_VERIFY(w.ApdStatusLight7->Lit());
+        w.AdTerminalMain->SetActive(true);
+        t.restart();
+        w.ClosePort();
+        QVERIFY(t.elapsed() >= 9 * TickMs());
+        QVERIFY(!w.ApdComPortMain->Open());
+        QVERIFY(rig.MenuSaysClosed());
+        QVERIFY(!w.AdTerminalMain->Active());
+        QVERIFY(!w.ApdSLControllerMain->Monitoring());
+        QCOMPARE(w.ApdSLControllerMain->ComPort(), nullptr);
+        QVERIFY(rig.AllDark());
+        QCOMPARE(w.SkinDataMain->MenuRefreshCount(), refreshes + 2);
+
+        // Unskinned: no refresh requests.
+        w.SkinDataMain->SetActive(false);
+        const int unskinned = w.SkinDataMain->MenuRefreshCount();
+        w.OpenPort();
+        w.ClosePort();
+        QCOMPARE(w.SkinDataMain->MenuRefreshCount(), unskinned);
+    }
+
+    void fileMenuAppliesTheRule()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        w.mnuOpenCOMPort->setEnabled(false);
+        w.mnuCloseCOMPort->setEnabled(true);
+        w.mnuFileClick();
+        QVERIFY(rig.MenuSaysClosed());
+        w.ApdComPortMain->SetOpen(true);
+        w.mnuFileClick();
+        QVERIFY(rig.MenuSaysOpen());
+    }
+
+    void linesDuringTheOpenWaitAreHandledInIt()
+    {
+        TLinkRig rig;
+        SetTickMs(5); // a 90-ms wait
+        QTimer::singleShot(10, [&] { rig.pty->Send("RT during\r"); });
+        rig.window.OpenPort();
+        QCOMPARE(rig.tap.lines, QList<QByteArray>{"RT during"});
+    }
+
+    void closePortOnAClosedPortDoesNothing()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        w.SkinDataMain->SetActive(true);
+        const int refreshes = w.SkinDataMain->MenuRefreshCount();
+        w.mnuOpenCOMPort->setEnabled(false); // a state the rule would change
+        w.mnuCloseCOMPort->setEnabled(true);
+        w.AdTerminalMain->SetActive(true);
+        QElapsedTimer t;
+        t.start();
+        w.ClosePort();
+        QVERIFY(t.elapsed() < 9 * TickMs());
+        QVERIFY(!w.mnuOpenCOMPort->isEnabled());
+        QVERIFY(w.mnuCloseCOMPort->isEnabled());
+        QVERIFY(w.AdTerminalMain->Active());
+        QCOMPARE(w.SkinDataMain->MenuRefreshCount(), refreshes);
+    }
+
+    void noPortChosenPromptsAtOpen()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        w.ApdComPortMain->SetComNumber(0);
+        QStringList offered;
+        TComSelectForm::SetResponder([&](TComSelectForm& form) {
+            for (int i = 0; i < form.PortsComboBox->count(); ++i)
+                offered << form.PortsComboBox->itemText(i);
+            form.PortsComboBox->setCurrentIndex(form.PortsComboBox->findText(QStringLiteral("COM49"), Qt::MatchStartsWith));
+            return int(QDialog::Accepted);
+        });
+        w.mnuOpenCOMPort->trigger();
+        QVERIFY(rig.errors.isEmpty());
+        QVERIFY(offered.contains(QStringLiteral("COM49 (%1)").arg(rig.pty->SlavePath())));
+        QVERIFY(w.ApdComPortMain->Open());
+        QCOMPARE(int(w.ApdComPortMain->ComNumber()), kPort);
+        QVERIFY(rig.MenuSaysOpen());
+    }
+
+    void decliningThePromptLeavesThePortClosed()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        w.ApdComPortMain->SetComNumber(0);
+        w.SkinDataMain->SetActive(true);
+        const int refreshes = w.SkinDataMain->MenuRefreshCount();
+        TComSelectForm::SetResponder([](TComSelectForm&) { return int(QDialog::Rejected); });
+        w.mnuOpenCOMPort->trigger();
+        QCOMPARE(rig.errors, QStringList{"The ComNumber property of the TApdComPort has not been set"});
+        QVERIFY(!w.ApdComPortMain->Open());
+        QVERIFY(!w.ApdSLControllerMain->Monitoring());
+        QCOMPARE(w.SkinDataMain->MenuRefreshCount(), refreshes); // later steps skipped
+    }
+
+    void busyDeviceFailsTheOpen()
+    {
+        TLinkRig rig;
+        TApdComPort other;
+        other.SetComNumber(kPort);
+        other.SetOpen(true);
+        rig.window.mnuOpenCOMPort->trigger();
+        QCOMPARE(rig.errors.size(), 1);
+        QVERIFY2(rig.errors.first().startsWith(QStringLiteral("ie_Open - device already open")), qPrintable(rig.errors.first()));
+        QVERIFY(!rig.window.ApdComPortMain->Open());
+    }
+
+    void vanishedDeviceClosesThePortAndSaysWhich()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        const QString device = rig.pty->SlavePath();
+        w.OpenPort();
+        rig.pty->Send("RT before\r");
+        QTRY_COMPARE(rig.tap.lines.size(), 1);
+        rig.pty.reset(); // the adapter is pulled
+        QTRY_COMPARE(rig.errors.size(), 1);
+        QVERIFY2(rig.errors.first().contains(device), qPrintable(rig.errors.first()));
+        QVERIFY(!w.ApdComPortMain->Open());
+        QVERIFY(rig.MenuSaysClosed());
+        QVERIFY(rig.AllDark());
+        QVERIFY(!w.ApdSLControllerMain->Monitoring());
+
+        // Plugged back in: opening works again.
+        rig.pty = std::make_unique<TPtyPair>();
+        rig.setup.Map(kPort, rig.pty->SlavePath());
+        w.mnuOpenCOMPort->trigger();
+        QCOMPARE(rig.errors.size(), 1);
+        QVERIFY(w.ApdComPortMain->Open());
+        rig.pty->Send("RT after\r");
+        QTRY_COMPARE(rig.tap.lines.size(), 2);
+        QCOMPARE(rig.tap.lines.last(), QByteArray("RT after"));
+    }
+
+    void timeoutIsRearmedByTheWindow()
+    {
+        TLinkRig rig;
+        TfrmMain& w = rig.window;
+        w.ApdDataPacketMain->SetTimeoutTicks(25); // 50 ms
+        QSignalSpy timeouts(w.ApdDataPacketMain, &TApdDataPacket::Timeout);
+        w.OpenPort();
+        rig.pty->Send("PS partial");
+        QVERIFY(timeouts.wait(5000));
+        QVERIFY(w.ApdDataPacketMain->Enabled());
+        rig.pty->Send("PS whole\r");
+        QTRY_COMPARE(rig.tap.lines, QList<QByteArray>{"PS whole"});
+    }
+
+    void virtualPortEndToEnd()
+    {
+        TLinkRig rig;
+        const QString link = rig.setup.Folder() + QStringLiteral("/rds-encoder");
+        rig.setup.Map(kPort, QStringLiteral("virtual:") + link);
+        rig.window.OpenPort();
+        QVERIFY(rig.errors.isEmpty());
+        {
+            QFile encoder(link);
+            QVERIFY(encoder.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            encoder.write("PS VIRTUAL\rRT from the encoder\r");
+        }
+        QTRY_COMPARE(rig.tap.lines, (QList<QByteArray>{"PS VIRTUAL", "RT from the encoder"}));
+        rig.window.ClosePort();
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(rig.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSerialLink)
+#include "test_seriallink.moc"

@@ -1,0 +1,1 @@
+dialmira_add_test(test_seriallink ${CMAKE_CURRENT_LIST_DIR}/test_seriallink.cpp)

@@ -1,0 +1,239 @@
+#include "SettingsFile.h"
+
+#include "app/rdsMain.h"
+#include "display/MMLedLabel.h"
+#include "platform/ClickLabel.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kApp = QStringLiteral("Application");
+const QPoint kDesignPlace(218, 154);
+
+QRect monitor0() { return QGuiApplication::screens().front()->geometry(); }
+
+// A main window whose settings are loaded again from the file, starting
+// from the design place.
+std::unique_ptr<TfrmMain> windowLoading(const QByteArray& file)
+{
+    SettingsFile::Write(file);
+    auto w = std::make_unique<TfrmMain>();
+    w->MoveFrameTo(kDesignPlace.x(), kDesignPlace.y());
+    w->SetHeight(TfrmMain::MaxHeight);
+    w->LoadAppSettings();
+    return w;
+}
+
+} // namespace
+
+class TestAppSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { SettingsFile::Remove(); }
+    void cleanupTestCase() { SettingsFile::Remove(); }
+
+    void firstStartThenClose();
+    void loadsKeyByKey_data();
+    void loadsKeyByKey();
+    void placesTheWindow_data();
+    void placesTheWindow();
+    void hiddenTerminalShrinksAfterCentring();
+    void saveThenLoadRestoresEverything();
+    void unwritableFileKeepsTheWindowOpen();
+
+private:
+    QStringList errors_;
+};
+
+void TestAppSettings::initTestCase()
+{
+    ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+}
+
+void TestAppSettings::firstStartThenClose()
+{
+    TfrmMain w;
+    QCOMPARE(w.mmLabelRT->ScrollSpeed(), 1000);
+    QCOMPARE(w.mmLabelPS->ScrollSpeed(), 1000);
+    QVERIFY(!w.mmLabelPS->AutoScroll());
+    QVERIFY(!w.mnuScrollingPS->isChecked());
+    QVERIFY(!w.mmLabelRT->isHidden());
+    QVERIFY(w.mnuShowRadioText->isChecked());
+    QVERIFY(!w.mnuAutoOpenCOMPort->isChecked());
+    QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("104.7"));
+    const QRect frame = w.FrameRect();
+    QCOMPARE(frame.topLeft(), QPoint((monitor0().width() - frame.width()) / 2,
+                                     (monitor0().height() - frame.height()) / 2));
+    QVERIFY(w.mnuShowTerminal->isChecked());
+    QCOMPARE(w.LabelHideTerm->text(), QStringLiteral("[ Hide Terminal ]"));
+    QVERIFY(!QFile::exists(SettingsFilePath()));
+
+    QVERIFY(w.FormClose());
+    const QByteArray file = SettingsFile::Read();
+    QVERIFY(file.startsWith("[Application]\n"));
+    QVERIFY(file.indexOf("\n[Port Settings]\n") > 0);
+    QCOMPARE(IniText::Keys(file, kApp),
+             QStringList({"Dynamic PS", "Scroll Speed", "ShowRadioText", "MonitorNum", "Top", "Left", "ShowTerminal",
+                          "AutoOpenComPort", "Skinned", "StnFreq"}));
+    QCOMPARE(IniText::Value(file, kApp, u"StnFreq"), QStringLiteral("104.7"));
+    QCOMPARE(IniText::Value(file, kApp, u"ShowTerminal"), QStringLiteral("1"));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestAppSettings::loadsKeyByKey_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<bool>("dynamicPS");
+    QTest::addColumn<bool>("radioText");
+    QTest::addColumn<bool>("autoOpen");
+    QTest::addColumn<QByteArray>("frequency");
+    QTest::addColumn<bool>("terminal");
+
+    QTest::newRow("empty section") << QByteArray("[Application]\n") << 1000 << false << true << false
+                                   << QByteArray("104.7") << true;
+    QTest::newRow("every key, other letter case")
+        << QByteArray("[APPLICATION]\nscroll speed=250\ndynamic ps=1\nshowradiotext=0\nautoopencomport=1\n"
+                      "stnfreq=88.1\nshowterminal=0\n")
+        << 250 << true << false << true << QByteArray("88.1") << false;
+    QTest::newRow("2 is true, a word is the default, hex period")
+        << QByteArray("[Application]\nDynamic PS=2\nShowRadioText=yes\nScroll Speed=0x1F4\nShowTerminal=no\n")
+        << 500 << true << true << false << QByteArray("104.7") << true;
+    QTest::newRow("frequency with a blank kept")
+        << QByteArray("[Application]\nStnFreq=\"104 \"\n") << 1000 << false << true << false << QByteArray("104 ")
+        << true;
+    QTest::newRow("frequency in UTF-8 becomes Windows-1252")
+        << QByteArray("[Application]\nStnFreq=\xE2\x82\xAC" "98.1\n") << 1000 << false << true << false
+        << QByteArray("\x80" "98.1") << true;
+    QTest::newRow("junk and comments around")
+        << QByteArray("; mine\n[Application]\njunk\n;Scroll Speed=2000\nScroll Speed = 333\n[Port Settings]\n"
+                      "Scroll Speed=2000\n")
+        << 333 << false << true << false << QByteArray("104.7") << true;
+}
+
+void TestAppSettings::loadsKeyByKey()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, period);
+    QFETCH(bool, dynamicPS);
+    QFETCH(bool, radioText);
+    QFETCH(bool, autoOpen);
+    QFETCH(QByteArray, frequency);
+    QFETCH(bool, terminal);
+
+    auto w = windowLoading(file);
+    QCOMPARE(w->mmLabelRT->ScrollSpeed(), period);
+    QCOMPARE(w->mmLabelPS->ScrollSpeed(), period);
+    QCOMPARE(w->mmLabelPS->AutoScroll(), dynamicPS);
+    QCOMPARE(w->mnuScrollingPS->isChecked(), dynamicPS);
+    QCOMPARE(!w->mmLabelRT->isHidden(), radioText);
+    QCOMPARE(w->mnuShowRadioText->isChecked(), radioText);
+    QCOMPARE(w->mnuAutoOpenCOMPort->isChecked(), autoOpen);
+    QCOMPARE(w->mmLabelFreq->Caption(), frequency);
+    QCOMPARE(w->mnuShowTerminal->isChecked(), terminal);
+    QCOMPARE(w->LabelHideTerm->text(), terminal ? QStringLiteral("[ Hide Terminal ]") : QStringLiteral("[ Show Terminal ]"));
+    QCOMPARE(w->Height() > TfrmMain::MinHeight + 10, terminal);
+}
+
+void TestAppSettings::placesTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QPoint>("offset"); // from monitor 0's top-left
+    QTest::addColumn<bool>("centred");
+
+    QTest::newRow("Left and Top") << QByteArray("[Application]\nMonitorNum=0\nLeft=100\nTop=50\n") << QPoint(100, 50)
+                                  << false;
+    QTest::newRow("names in other letter case") << QByteArray("[Application]\nmonitornum=0\nLEFT=-40\ntop=-30\n")
+                                                << QPoint(-40, -30) << false;
+    QTest::newRow("MonitorNum out of range") << QByteArray("[Application]\nMonitorNum=2\nLeft=10\nTop=20\n")
+                                             << QPoint(10, 20) << false;
+    QTest::newRow("negative MonitorNum") << QByteArray("[Application]\nMonitorNum=-1\nLeft=10\nTop=20\n")
+                                         << QPoint(10, 20) << false;
+    QTest::newRow("Left without Top: the design top")
+        << QByteArray("[Application]\nLeft=10\n") << QPoint(10, kDesignPlace.y()) << false;
+    QTest::newRow("Left that is not a number: the design left")
+        << QByteArray("[Application]\nLeft=abc\nTop=7\n") << QPoint(kDesignPlace.x(), 7) << false;
+    QTest::newRow("right edge beyond the monitor's")
+        << QByteArray("[Application]\nLeft=5000\nTop=3\n") << QPoint(5000, 3) << false;
+    QTest::newRow("Top without Left: centred") << QByteArray("[Application]\nTop=5\n") << QPoint() << true;
+    QTest::newRow("no keys: centred") << QByteArray("[Application]\nShowTerminal=1\n") << QPoint() << true;
+}
+
+void TestAppSettings::placesTheWindow()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, centred);
+    auto w = windowLoading(file);
+    const QRect frame = w->FrameRect();
+    const QRect m = monitor0();
+    if (centred) {
+        QCOMPARE(frame.topLeft(), QPoint((m.width() - frame.width()) / 2, (m.height() - frame.height()) / 2));
+        return;
+    }
+    // A window reaching past the monitor's right edge ends on that edge.
+    const int left = offset.x() + frame.width() < m.width() ? offset.x() : m.width() - frame.width();
+    QCOMPARE(frame.topLeft(), m.topLeft() + QPoint(left, offset.y()));
+}
+
+void TestAppSettings::hiddenTerminalShrinksAfterCentring()
+{
+    SettingsFile::Write("[Application]\nShowTerminal=0\n");
+    TfrmMain probe; // the full design height, as the window has it when loading
+    probe.SetHeight(TfrmMain::MaxHeight);
+    const int fullHeight = probe.FrameRect().height();
+    auto w = windowLoading("[Application]\nShowTerminal=0\n");
+    QCOMPARE(w->FrameRect().top(), (monitor0().height() - fullHeight) / 2);
+    QVERIFY(w->Height() <= TfrmMain::MinHeight + 10);
+}
+
+void TestAppSettings::saveThenLoadRestoresEverything()
+{
+    {
+        TfrmMain w;
+        w.mmLabelRT->SetScrollSpeed(250);
+        w.mmLabelPS->SetAutoScroll(true);
+        w.mmLabelRT->setVisible(false);
+        w.mnuAutoOpenCOMPort->setChecked(true);
+        w.mmLabelFreq->SetCaption("\xE9" "9.9 ");
+        w.SetHeight(TfrmMain::MinHeight);
+        w.MoveFrameTo(monitor0().left() + 40, monitor0().top() + 30);
+        w.SaveAppSettings();
+    }
+    TfrmMain w;
+    QCOMPARE(w.mmLabelRT->ScrollSpeed(), 250);
+    QCOMPARE(w.mmLabelPS->ScrollSpeed(), 250);
+    QVERIFY(w.mmLabelPS->AutoScroll());
+    QVERIFY(w.mmLabelRT->isHidden());
+    QVERIFY(!w.mnuShowRadioText->isChecked());
+    QVERIFY(w.mnuAutoOpenCOMPort->isChecked());
+    QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("\xE9" "9.9 "));
+    QCOMPARE(IniText::Value(SettingsFile::Read(), kApp, u"StnFreq"), QStringLiteral("\u00E99.9 "));
+    QVERIFY(w.Height() <= TfrmMain::MinHeight + 10);
+    QVERIFY(!w.mnuShowTerminal->isChecked());
+    QCOMPARE(w.FrameRect().topLeft(), monitor0().topLeft() + QPoint(40, 30));
+}
+
+void TestAppSettings::unwritableFileKeepsTheWindowOpen()
+{
+    TfrmMain w;
+    w.show();
+    errors_.clear();
+    SettingsFile::MakeUnwritable();
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(errors_, QStringList{"Unable to write to " + SettingsFilePath()});
+    SettingsFile::Remove();
+    QVERIFY(w.close());
+}
+
+QTEST_MAIN(TestAppSettings)
+#include "test_appsettings.moc"

@@ -1,0 +1,298 @@
+#include "SettingsFile.h"
+
+#include "app/rdsMain.h"
+#include "platform/ApdComPort.h"
+#include "platform/ApdStatusLight.h"
+#include "platform/ComPortOptions.h"
+#include "platform/Errors.h"
+#include "platform/SerialDevices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// Port, BaudRate, Parity, Data Bits, Stop Bits, HWFlowOptions, SWFlowOptions, Xon, Xoff.
+using Config = QList<int>;
+// Bauds, Paritys, Databits, Stopbits entry; DTR/DSR, RTS/CTS, transmit, receive boxes (0/1).
+using Controls = QList<int>;
+
+Config configOf(const TApdComPort& p)
+{
+    return {p.ComNumber(), p.Baud(), p.Parity(), p.DataBits(), p.StopBits(),
+            p.HWFlowOptions(), p.SWFlowOptions(), p.XOnChar(), p.XOffChar()};
+}
+
+void configure(TApdComPort& p, const Config& c)
+{
+    p.SetComNumber(uint16_t(c[0]));
+    p.SetBaud(c[1]);
+    p.SetParity(TParity(c[2]));
+    p.SetDataBits(uint16_t(c[3]));
+    p.SetStopBits(uint16_t(c[4]));
+    p.SetHWFlowOptions(THWFlowOptionSet(c[5]));
+    p.SetSWFlowOptions(TSWFlowOptions(c[6]));
+    p.SetXOnChar(uint8_t(c[7]));
+    p.SetXOffChar(uint8_t(c[8]));
+}
+
+Controls controlsOf(const TComPortOptions& d)
+{
+    return {d.Bauds->ItemIndex(), d.Paritys->ItemIndex(), d.Databits->ItemIndex(), d.Stopbits->ItemIndex(),
+            d.DTRRTS->isChecked(), d.RTSCTS->isChecked(), d.SoftwareXmit->isChecked(), d.SoftwareRcv->isChecked()};
+}
+
+void setControls(TComPortOptions& d, const Controls& c)
+{
+    d.Bauds->SetItemIndex(c[0]);
+    d.Paritys->SetItemIndex(c[1]);
+    d.Databits->SetItemIndex(c[2]);
+    d.Stopbits->SetItemIndex(c[3]);
+    d.DTRRTS->setChecked(c[4]);
+    d.RTSCTS->setChecked(c[5]);
+    d.SoftwareXmit->setChecked(c[6]);
+    d.SoftwareRcv->setChecked(c[7]);
+}
+
+const Config kStart{0, 9600, pNone, 8, 1, 0, swfNone, 17, 19};
+
+// Answers the next port options dialog once it is shown (its port list is
+// filled before that, with events running), and closes it in any case so
+// that a failed check cannot leave the test waiting.
+class DialogAnswer : public QObject {
+public:
+    explicit DialogAnswer(std::function<void(TComPortOptions&)> answer) : answer_(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* dialog = qobject_cast<TComPortOptions*>(watched);
+        if (dialog && e->type() == QEvent::Show) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                answer_(*dialog);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(TComPortOptions&)> answer_;
+};
+
+} // namespace
+
+class TestPortOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { SettingsFile::Remove(); }
+
+    void looksAsDesigned();
+    void loadsControlsFromThePort_data();
+    void loadsControlsFromThePort();
+    void appliesControlsToThePort_data();
+    void appliesControlsToThePort();
+    void listsThePresentPorts();
+    void choosingAnEntrySetsThePortNumber();
+    void execLoadsAndAppliesOnOkOnly();
+    void cancelLeavesThePortAndMonitoringAsBefore();
+
+private:
+    QStringList errors_;
+};
+
+void TestPortOptions::initTestCase()
+{
+    SettingsFile::Remove();
+    ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+}
+
+void TestPortOptions::looksAsDesigned()
+{
+    TComPortOptions d;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Com Port Options"));
+    QCOMPARE(d.size(), QSize(512, 234));
+    QCOMPARE(d.minimumSize(), d.maximumSize());
+    QCOMPARE(d.Comports->title(), QStringLiteral("ComPorts"));
+    QCOMPARE(d.Bauds->title(), QStringLiteral("&Baud rates:"));
+    QCOMPARE(d.Paritys->title(), QStringLiteral("&Parity:"));
+    QCOMPARE(d.Databits->title(), QStringLiteral("&Data bits:"));
+    QCOMPARE(d.Stopbits->title(), QStringLiteral("&Stop bits:"));
+    QCOMPARE(d.FlowControlBox->title(), QStringLiteral("&Flow control:"));
+    QCOMPARE(d.Bauds->Count(), 10);
+    QCOMPARE(d.Bauds->Item(0), QStringLiteral("300"));
+    QCOMPARE(d.Bauds->Item(9), QStringLiteral("115200"));
+    QCOMPARE(d.Paritys->Item(4), QStringLiteral("Space"));
+    QCOMPARE(d.Databits->Item(3), QStringLiteral("5"));
+    QCOMPARE(d.Stopbits->Item(1), QStringLiteral("2"));
+    QCOMPARE(d.DTRRTS->text(), QStringLiteral("DTR/DSR"));
+    QCOMPARE(d.RTSCTS->text(), QStringLiteral("RTS/CTS"));
+    QCOMPARE(d.SoftwareXmit->text(), QStringLiteral("Software transmit"));
+    QCOMPARE(d.SoftwareRcv->text(), QStringLiteral("Software receive"));
+    QVERIFY(d.OK->isDefault());
+    QCOMPARE(d.Cancel->text(), QStringLiteral("Cancel"));
+    // Every control lies inside the client area.
+    for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(d.rect().contains(child->geometry()), qPrintable(child->objectName()));
+}
+
+void TestPortOptions::loadsControlsFromThePort_data()
+{
+    QTest::addColumn<Config>("config");
+    QTest::addColumn<Controls>("controls");
+    QTest::newRow("start") << Config{0, 9600, pNone, 8, 1, 0, swfNone, 0, 255} << Controls{5, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("speed not in the table shows 19200")
+        << Config{0, 14400, pOdd, 7, 2, 5, swfTransmit, 17, 19} << Controls{6, 1, 1, 1, 1, 0, 1, 0};
+    QTest::newRow("last entries") << Config{0, 115200, pSpace, 5, 2, 15, swfBoth, 17, 19}
+                                  << Controls{9, 4, 3, 1, 1, 1, 1, 1};
+    QTest::newRow("RTS/CTS, receive") << Config{0, 300, pMark, 6, 1, 10, swfReceive, 17, 19}
+                                      << Controls{0, 3, 2, 0, 0, 1, 0, 1};
+    QTest::newRow("values outside the lists choose nothing")
+        << Config{0, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19} << Controls{5, -1, -1, -1, 0, 0, 0, 0};
+}
+
+void TestPortOptions::loadsControlsFromThePort()
+{
+    QFETCH(Config, config);
+    QFETCH(Controls, controls);
+    TComPortOptions d;
+    d.Paritys->SetItemIndex(2); // leftovers that loading must clear
+    configure(*d.ComPort(), config);
+    d.LoadControls();
+    QCOMPARE(controlsOf(d), controls);
+    QCOMPARE(d.Edit1->text(), QString::number(config[7]));
+    QCOMPARE(d.Edit2->text(), QString::number(config[8]));
+}
+
+void TestPortOptions::appliesControlsToThePort_data()
+{
+    QTest::addColumn<Config>("before");
+    QTest::addColumn<Controls>("controls");
+    QTest::addColumn<QString>("xon");
+    QTest::addColumn<QString>("xoff");
+    QTest::addColumn<Config>("after");
+
+    QTest::newRow("unchanged") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "17" << "19" << kStart;
+    QTest::newRow("every control")
+        << kStart << Controls{9, 4, 3, 1, 1, 1, 1, 1} << "1" << "2" << Config{0, 115200, pSpace, 5, 2, 15, swfBoth, 1, 2};
+    QTest::newRow("pairs and halves")
+        << kStart << Controls{0, 1, 2, 0, 1, 0, 0, 1} << "17" << "19" << Config{0, 300, pOdd, 6, 1, 5, swfReceive, 17, 19};
+    QTest::newRow("RTS/CTS, transmit")
+        << kStart << Controls{5, 0, 0, 0, 0, 1, 1, 0} << "17" << "19" << Config{0, 9600, pNone, 8, 1, 10, swfTransmit, 17, 19};
+    QTest::newRow("Xon 300 is cut to 44") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "300" << "19"
+                                          << Config{0, 9600, pNone, 8, 1, 0, swfNone, 44, 19};
+    QTest::newRow("texts that are not integers are ignored")
+        << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "abc" << "" << kStart;
+    QTest::newRow("hex and negative") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "0x11" << "-1"
+                                      << Config{0, 9600, pNone, 8, 1, 0, swfNone, 17, 255};
+    QTest::newRow("speed not in the table becomes 19200")
+        << Config{3, 14400, pNone, 8, 1, 0, swfNone, 17, 19} << Controls{6, 0, 0, 0, 0, 0, 0, 0} << "17" << "19"
+        << Config{3, 19200, pNone, 8, 1, 0, swfNone, 17, 19};
+    QTest::newRow("entries left unchosen keep their values")
+        << Config{3, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19} << Controls{5, -1, -1, -1, 0, 0, 0, 0} << "17" << "19"
+        << Config{3, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19};
+}
+
+void TestPortOptions::appliesControlsToThePort()
+{
+    QFETCH(Config, before);
+    QFETCH(Controls, controls);
+    QFETCH(QString, xon);
+    QFETCH(QString, xoff);
+    QFETCH(Config, after);
+    TComPortOptions d;
+    configure(*d.ComPort(), before);
+    d.LoadControls();
+    setControls(d, controls);
+    d.Edit1->setText(xon);
+    d.Edit2->setText(xoff);
+    d.ApplyControls();
+    QCOMPARE(configOf(*d.ComPort()), after);
+}
+
+void TestPortOptions::listsThePresentPorts()
+{
+    TComPortOptions d;
+    d.ComPort()->SetComNumber(51); // never listed
+    d.LoadControls();
+    QStringList expected;
+    for (int n = 1; n <= kMaxPortNumber; ++n)
+        if (PortPresent(n))
+            expected << "Direct to " + PortDisplayName(n);
+    QStringList listed;
+    for (int i = 0; i < d.PortComboBox->count(); ++i) {
+        listed << d.PortComboBox->itemText(i);
+        QVERIFY(listed.back().startsWith(QStringLiteral("Direct to COM%1").arg(d.PortComboBox->itemData(i).toInt())));
+    }
+    QCOMPARE(listed, expected);
+    QCOMPARE(d.PortComboBox->currentIndex(), -1); // the configured port is not listed
+    d.ApplyControls();
+    QCOMPARE(d.ComPort()->ComNumber(), uint16_t(51));
+}
+
+void TestPortOptions::choosingAnEntrySetsThePortNumber()
+{
+    TComPortOptions d;
+    d.LoadControls();
+    d.PortComboBox->addItem(QStringLiteral("Direct to COM9  (/dev/ttyS8)"), 9);
+    const int index = d.PortComboBox->count() - 1;
+    d.PortComboBox->setCurrentIndex(index);
+    QCOMPARE(d.ComPort()->ComNumber(), uint16_t(0)); // only the user's choice counts
+    emit d.PortComboBox->activated(index);
+    QCOMPARE(d.ComPort()->ComNumber(), uint16_t(9));
+}
+
+void TestPortOptions::execLoadsAndAppliesOnOkOnly()
+{
+    for (bool ok : {true, false}) {
+        TComPortOptions d;
+        configure(*d.ComPort(), Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19});
+        DialogAnswer answer([ok](TComPortOptions& shown) {
+            QCOMPARE(shown.Bauds->ItemIndex(), 6); // loaded before it was shown
+            shown.Edit1->setText(QStringLiteral("300"));
+            QTest::mouseClick(ok ? shown.OK : shown.Cancel, Qt::LeftButton);
+        });
+        QCOMPARE(d.exec(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        const Config expected = ok ? Config{0, 19200, pNone, 8, 1, 0, swfNone, 44, 19}
+                                   : Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19};
+        QCOMPARE(configOf(*d.ComPort()), expected);
+    }
+}
+
+void TestPortOptions::cancelLeavesThePortAndMonitoringAsBefore()
+{
+    TfrmMain w;
+    configure(*w.ApdComPortMain, Config{0, 4800, pEven, 7, 2, 5, swfReceive, 17, 19});
+    w.ApdSLControllerMain->SetMonitoring(true);
+    QPointer<TComPortOptions> shownDialog;
+    bool monitoringWhileShown = true;
+    DialogAnswer answer([&](TComPortOptions& shown) {
+        shownDialog = &shown;
+        monitoringWhileShown = w.ApdSLControllerMain->Monitoring();
+        QCOMPARE(shown.parent(), nullptr);
+        QCOMPARE(configOf(*shown.ComPort()), configOf(*w.ApdComPortMain));
+        shown.Bauds->SetItemIndex(9);
+        shown.reject();
+    });
+    w.ShowPortSettings();
+    QVERIFY(!monitoringWhileShown);
+    QVERIFY(w.ApdSLControllerMain->Monitoring());
+    QCOMPARE(configOf(*w.ApdComPortMain), (Config{0, 4800, pEven, 7, 2, 5, swfReceive, 17, 19}));
+    QVERIFY(shownDialog.isNull()); // destroyed
+    QVERIFY(errors_.isEmpty());
+}
+
+QTEST_MAIN(TestPortOptions)
+#include "test_portoptions.moc"
