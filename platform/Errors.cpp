@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 ErrorHandler::Sink& sink()
 {
@@ -17,6 +19,11 @@ void ErrorHandler::Report(const QString& message)
 {
     if (sink()) {
         sink()(message);
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No window system to show a box on: say it where it can be read.
+        fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         return;
     }
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,

@@ -21,11 +21,13 @@ struct SkinColors {
 };
 const SkinColors kSkin;
 
-// Horizontal brushed-metal streaks on the body colour, tileable across.
-QPixmap brushedMetal()
+// Horizontal brushed-metal streaks on the body colour, tileable across,
+// drawn at the screen's pixel density.
+QPixmap brushedMetal(qreal dpr)
 {
     const int w = 512, h = 128;
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img(qRound(w * dpr), qRound(h * dpr), QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
     img.fill(kSkin.metal);
     QRandomGenerator rng(0x5eed);
     QPainter p(&img);
@@ -42,10 +44,10 @@ QPixmap brushedMetal()
     return QPixmap::fromImage(img);
 }
 
-QPalette skinPalette(const QPalette& base)
+QPalette skinPalette(const QPalette& base, qreal dpr)
 {
     QPalette pal = base;
-    const QBrush body(kSkin.metal, brushedMetal());
+    const QBrush body(kSkin.metal, brushedMetal(dpr));
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setBrush(group, QPalette::Window, body);
         pal.setColor(group, QPalette::WindowText, kSkin.text);
@@ -66,7 +68,8 @@ QPalette skinPalette(const QPalette& base)
 }
 
 // The panels: a chamfered edge above the lamp row with a thin blue light
-// line, and dark recesses beside the terminal.
+// line, dark recesses beside the terminal, and a dark scroll bar with an
+// aluminium handle and blue lamps for arrows.
 const char* const kFormSheet = R"(
 #PanelBottom {
   border-top: 1px solid #0b0c0e;
@@ -76,6 +79,18 @@ const char* const kFormSheet = R"(
 #PanelLeft { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255,255,255,10), stop:1 rgba(0,0,0,90)); }
 #PanelRight { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0,0,0,90), stop:1 rgba(255,255,255,10)); }
 QToolTip { background: #1d2024; color: #cfe6ff; border: 1px solid #2f8cff; padding: 2px; }
+QScrollBar:vertical { background: #1b1d21; width: 14px; margin: 14px 0 14px 0; border-left: 1px solid #0b0c0e; }
+QScrollBar::handle:vertical {
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #d0d5db, stop:1 #8d939b);
+  min-height: 24px; margin: 1px; border-radius: 3px;
+}
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
+  background: #2a2d32; height: 14px; subcontrol-origin: margin; border: 1px solid #0b0c0e;
+}
+QScrollBar::add-line:vertical { subcontrol-position: bottom; }
+QScrollBar::sub-line:vertical { subcontrol-position: top; }
+QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical { width: 5px; height: 5px; background: #2f8cff; border-radius: 2px; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )";
 
 // The menu bar as the top rail of the set and its drop-downs as dark
@@ -155,7 +170,7 @@ void TSkinData::Apply()
     plainPaletteSet_ = form_->testAttribute(Qt::WA_SetPalette);
     plainFormSheet_ = form_->styleSheet();
     plainMenuSheet_ = form_->menuBar()->styleSheet();
-    form_->setPalette(skinPalette(plainPalette_));
+    form_->setPalette(skinPalette(plainPalette_, form_->devicePixelRatioF()));
     form_->setStyleSheet(QString::fromLatin1(kFormSheet));
     form_->menuBar()->setStyleSheet(QString::fromLatin1(kMenuSheet));
 }

@@ -444,6 +444,25 @@ private slots:
         QTRY_VERIFY(alive.isNull());
     }
 
+    void errorInFormShowStillShowsTheWindow()
+    {
+        // Auto-open of a port number that names no device.
+        QFile ini(SettingsFilePath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Application]\r\nAutoOpenComPort=1\r\nShowTerminal=0\r\nSkinned=0\r\n"
+                  "[Port Settings]\r\nPort=49\r\n");
+        ini.close();
+        TfrmMain w;
+        w.AdTerminalMain->setVisible(true);
+        w.show();
+        QVERIFY(w.isVisible());
+        QVERIFY(w.mmLabelRT->AutoScroll());   // the step before the error ran
+        QVERIFY(!w.AdTerminalMain->isHidden()); // the steps after it did not
+        QVERIFY(!w.ApdComPortMain->Open());
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_[0].contains(QLatin1String("ie_BadId")), qPrintable(errors_[0]));
+    }
+
     void errorInFormCloseKeepsTheWindowOpen()
     {
         // A folder where the settings file belongs: no write can succeed,
