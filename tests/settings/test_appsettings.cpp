@@ -5,6 +5,7 @@
 #include "platform/ClickLabel.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/SkinData.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -74,6 +75,7 @@ void TestAppSettings::firstStartThenClose()
                                      (monitor0().height() - frame.height()) / 2));
     QVERIFY(w.mnuShowTerminal->isChecked());
     QCOMPARE(w.LabelHideTerm->text(), QStringLiteral("[ Hide Terminal ]"));
+    QVERIFY(w.SkinDataMain->Active());
     QVERIFY(!QFile::exists(SettingsFilePath()));
 
     QVERIFY(w.FormClose());
@@ -140,7 +142,7 @@ void TestAppSettings::loadsKeyByKey()
     QCOMPARE(w->mmLabelFreq->Caption(), frequency);
     QCOMPARE(w->mnuShowTerminal->isChecked(), terminal);
     QCOMPARE(w->LabelHideTerm->text(), terminal ? QStringLiteral("[ Hide Terminal ]") : QStringLiteral("[ Show Terminal ]"));
-    QCOMPARE(w->Height() > TfrmMain::MinHeight + 10, terminal);
+    QCOMPARE(w->Height(), terminal ? TfrmMain::MaxHeight : TfrmMain::MinHeight);
 }
 
 void TestAppSettings::placesTheWindow_data()
@@ -192,7 +194,7 @@ void TestAppSettings::hiddenTerminalShrinksAfterCentring()
     const int fullHeight = probe.FrameRect().height();
     auto w = windowLoading("[Application]\nShowTerminal=0\n");
     QCOMPARE(w->FrameRect().top(), (monitor0().height() - fullHeight) / 2);
-    QVERIFY(w->Height() <= TfrmMain::MinHeight + 10);
+    QCOMPARE(w->Height(), TfrmMain::MinHeight);
 }
 
 void TestAppSettings::saveThenLoadRestoresEverything()
@@ -206,6 +208,7 @@ void TestAppSettings::saveThenLoadRestoresEverything()
         w.mmLabelFreq->SetCaption("\xE9" "9.9 ");
         w.SetHeight(TfrmMain::MinHeight);
         w.MoveFrameTo(monitor0().left() + 40, monitor0().top() + 30);
+        w.SetSkinned(false);
         w.SaveAppSettings();
     }
     TfrmMain w;
@@ -217,8 +220,10 @@ void TestAppSettings::saveThenLoadRestoresEverything()
     QVERIFY(w.mnuAutoOpenCOMPort->isChecked());
     QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("\xE9" "9.9 "));
     QCOMPARE(IniText::Value(SettingsFile::Read(), kApp, u"StnFreq"), QStringLiteral("\u00E99.9 "));
-    QVERIFY(w.Height() <= TfrmMain::MinHeight + 10);
+    QCOMPARE(w.Height(), TfrmMain::MinHeight);
     QVERIFY(!w.mnuShowTerminal->isChecked());
+    QVERIFY(!w.SkinDataMain->Active());
+    QVERIFY(!w.mnuSkinned->isChecked());
     QCOMPARE(w.FrameRect().topLeft(), monitor0().topLeft() + QPoint(40, 30));
 }
 

@@ -1,6 +1,8 @@
 #include "SettingsFile.h"
+#include "../platform/SerialTestKit.h"
 
 #include "app/rdsMain.h"
+#include "platform/AdTerminal.h"
 #include "platform/ApdComPort.h"
 #include "platform/ApdStatusLight.h"
 #include "platform/ComPortOptions.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 
@@ -108,6 +111,8 @@ private slots:
     void choosingAnEntrySetsThePortNumber();
     void execLoadsAndAppliesOnOkOnly();
     void cancelLeavesThePortAndMonitoringAsBefore();
+    void okOpensTheClosedPortWithTheChosenValues();
+    void failedReopenLeavesThePortClosedWithTheNewValues();
 
 private:
     QStringList errors_;
@@ -273,25 +278,91 @@ void TestPortOptions::execLoadsAndAppliesOnOkOnly()
 
 void TestPortOptions::cancelLeavesThePortAndMonitoringAsBefore()
 {
+    TSerialTestSetup devices;
+    TPtyPair pty;
+    devices.Map(9, pty.SlavePath());
     TfrmMain w;
-    configure(*w.ApdComPortMain, Config{0, 4800, pEven, 7, 2, 5, swfReceive, 17, 19});
-    w.ApdSLControllerMain->SetMonitoring(true);
+    const Config before{9, 4800, pEven, 7, 2, 5, swfReceive, 17, 19};
+    configure(*w.ApdComPortMain, before);
+    w.OpenPort();
+    QVERIFY(w.ApdSLControllerMain->Monitoring());
+    QSignalSpy openChanges(w.ApdComPortMain, &TApdComPort::OpenChanged);
     QPointer<TComPortOptions> shownDialog;
     bool monitoringWhileShown = true;
     DialogAnswer answer([&](TComPortOptions& shown) {
         shownDialog = &shown;
         monitoringWhileShown = w.ApdSLControllerMain->Monitoring();
         QCOMPARE(shown.parent(), nullptr);
-        QCOMPARE(configOf(*shown.ComPort()), configOf(*w.ApdComPortMain));
+        QCOMPARE(configOf(*shown.ComPort()), before);
+        QCOMPARE(shown.PortComboBox->currentData().toInt(), 9);
         shown.Bauds->SetItemIndex(9);
-        shown.reject();
+        QTest::mouseClick(shown.Cancel, Qt::LeftButton);
     });
     w.ShowPortSettings();
     QVERIFY(!monitoringWhileShown);
     QVERIFY(w.ApdSLControllerMain->Monitoring());
-    QCOMPARE(configOf(*w.ApdComPortMain), (Config{0, 4800, pEven, 7, 2, 5, swfReceive, 17, 19}));
+    QVERIFY(w.ApdComPortMain->Open());
+    QCOMPARE(openChanges.size(), 0); // never closed
+    QCOMPARE(configOf(*w.ApdComPortMain), before);
     QVERIFY(shownDialog.isNull()); // destroyed
     QVERIFY(errors_.isEmpty());
+}
+
+void TestPortOptions::okOpensTheClosedPortWithTheChosenValues()
+{
+    TSerialTestSetup devices;
+    TPtyPair pty;
+    devices.Map(9, pty.SlavePath());
+    TfrmMain w;
+    configure(*w.ApdComPortMain, Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19});
+    QPointer<TComPortOptions> shownDialog;
+    DialogAnswer answer([&](TComPortOptions& shown) {
+        shownDialog = &shown;
+        const int entry = shown.PortComboBox->findData(9);
+        QVERIFY(entry >= 0);
+        QVERIFY(shown.PortComboBox->itemText(entry).startsWith(QStringLiteral("Direct to COM9")));
+        QCOMPARE(shown.PortComboBox->currentIndex(), -1); // port 0 is not listed
+        shown.PortComboBox->setCurrentIndex(entry);
+        emit shown.PortComboBox->activated(entry);
+        shown.Paritys->SetItemIndex(2);
+        shown.RTSCTS->setChecked(true);
+        shown.Edit1->setText(QStringLiteral("300"));
+        QTest::mouseClick(shown.OK, Qt::LeftButton);
+    });
+    w.ShowPortSettings();
+    QVERIFY(shownDialog.isNull());
+    QVERIFY(w.ApdComPortMain->Open());
+    QVERIFY(w.ApdSLControllerMain->Monitoring());
+    QCOMPARE(configOf(*w.ApdComPortMain), (Config{9, 19200, pEven, 8, 1, 10, swfNone, 44, 19}));
+    QVERIFY(errors_.isEmpty());
+    w.ClosePort();
+}
+
+void TestPortOptions::failedReopenLeavesThePortClosedWithTheNewValues()
+{
+    TSerialTestSetup devices;
+    TPtyPair pty;
+    devices.Map(9, pty.SlavePath());
+    TfrmMain w;
+    configure(*w.ApdComPortMain, Config{9, 9600, pNone, 8, 1, 0, swfNone, 17, 19});
+    w.OpenPort();
+    QPointer<TComPortOptions> shownDialog;
+    DialogAnswer answer([&](TComPortOptions& shown) {
+        shownDialog = &shown;
+        devices.Map(9, QStringLiteral("/nonexistent/ttyGone")); // the port goes away meanwhile
+        shown.Bauds->SetItemIndex(0);
+        QTest::mouseClick(shown.OK, Qt::LeftButton);
+    });
+    errors_.clear();
+    Guarded([&] { w.mnuCOMPortSettingsClick(); });
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(shownDialog.isNull());
+    QVERIFY(!w.ApdComPortMain->Open());
+    QCOMPARE(w.ApdComPortMain->Baud(), 300);
+    QVERIFY(!w.ApdSLControllerMain->Monitoring());
+    w.mnuFileClick();
+    QVERIFY(w.mnuOpenCOMPort->isEnabled());
+    QVERIFY(!w.mnuCloseCOMPort->isEnabled());
 }
 
 QTEST_MAIN(TestPortOptions)

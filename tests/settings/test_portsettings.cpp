@@ -1,9 +1,11 @@
 #include "SettingsFile.h"
+#include "../platform/SerialTestKit.h"
 
 #include "app/rdsMain.h"
 #include "platform/ApdComPort.h"
 #include "platform/Errors.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -51,6 +53,9 @@ private slots:
     void saveThenLoadGivesBackEveryParameter();
     void saveKeepsTheRestOfTheFile();
     void refusedSaveStopsAtPort();
+    void openPortIsClosedForTheLoadAndReopened_data();
+    void openPortIsClosedForTheLoadAndReopened();
+    void failedReopenLeavesThePortClosedWithTheNewValues();
 
 private:
     std::unique_ptr<TfrmMain> w_;
@@ -203,6 +208,49 @@ void TestPortSettings::refusedSaveStopsAtPort()
     w_->LoadPortSettings(&port);
     QCOMPARE(configOf(port), kBefore);
     SettingsFile::Remove();
+}
+
+void TestPortSettings::openPortIsClosedForTheLoadAndReopened_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("baud");
+    QTest::newRow("values read while closed") << QByteArray("[Port Settings]\nPort=9\nBaudRate=19200\n") << 19200;
+    QTest::newRow("no section: reopened all the same") << QByteArray("[Application]\nLeft=1\n") << 9600;
+}
+
+void TestPortSettings::openPortIsClosedForTheLoadAndReopened()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, baud);
+    TSerialTestSetup devices;
+    TPtyPair pty;
+    devices.Map(9, pty.SlavePath());
+    SettingsFile::Write(file);
+    TApdComPort port;
+    port.SetComNumber(9);
+    port.SetOpen(true);
+    QSignalSpy changes(&port, &TApdComPort::OpenChanged);
+    w_->LoadPortSettings(&port);
+    QVERIFY(port.Open());
+    QCOMPARE(port.Baud(), baud);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes[0][0].toBool(), false);
+    QCOMPARE(changes[1][0].toBool(), true);
+}
+
+void TestPortSettings::failedReopenLeavesThePortClosedWithTheNewValues()
+{
+    TSerialTestSetup devices;
+    TPtyPair pty;
+    devices.Map(9, pty.SlavePath());
+    SettingsFile::Write("[Port Settings]\nPort=50\nBaudRate=1200\n"); // 50 names no device here
+    TApdComPort port;
+    port.SetComNumber(9);
+    port.SetOpen(true);
+    QVERIFY_THROWS_EXCEPTION(EComPort, w_->LoadPortSettings(&port));
+    QVERIFY(!port.Open());
+    QCOMPARE(port.ComNumber(), uint16_t(50));
+    QCOMPARE(port.Baud(), 1200);
 }
 
 QTEST_MAIN(TestPortSettings)
