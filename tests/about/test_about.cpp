@@ -176,6 +176,7 @@ private slots:
     void showAboutFromTheMainWindow()
     {
         TfrmMain main;
+        main.SetSkinned(false);
         main.ApdComPortMain->SetComNumber(3);
         main.ApdComPortMain->SetBaud(19200);
         main.mnuAutoOpenCOMPort->setChecked(true);

@@ -1,0 +1,471 @@
+// The real executable as a new user meets it: copied into a fresh folder
+// with its own settings file, started under a private X server, fed through
+// a real pseudo-terminal, driven by keyboard, and its settings file read
+// back after it closes.
+#include "display/MMLedLabel.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QColor kAqua(0, 255, 255);
+const QColor kNavy(0, 0, 128);
+
+// A pseudo-terminal pair; the program opens the slave side as its port.
+class Pty {
+public:
+    Pty()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+            slave_ = QString::fromLocal8Bit(ptsname(master_));
+        // Hold a slave descriptor so the master never sees a hang-up while
+        // the program has the port closed.
+        if (!slave_.isEmpty())
+            keepOpen_ = ::open(slave_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    }
+    ~Pty()
+    {
+        if (keepOpen_ >= 0)
+            ::close(keepOpen_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    const QString& SlavePath() const { return slave_; }
+    bool Write(const QByteArray& bytes) const { return writeAll(master_, bytes); }
+
+    static bool writeAll(int fd, const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
+private:
+    int master_ = -1;
+    int keepOpen_ = -1;
+    QString slave_;
+};
+
+// A private X server on the first free display number.
+class XServer {
+public:
+    bool Start()
+    {
+        for (int n = 91; n < 140; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            proc_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!proc_.waitForStarted(5000))
+                return false;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && proc_.state() == QProcess::Running) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    display_ = QStringLiteral(":%1").arg(n);
+                    return true;
+                }
+                QTest::qWait(50);
+            }
+            proc_.kill();
+            proc_.waitForFinished();
+        }
+        return false;
+    }
+    ~XServer()
+    {
+        proc_.terminate();
+        proc_.waitForFinished(3000);
+    }
+    const QString& Display() const { return display_; }
+
+private:
+    QProcess proc_;
+    QString display_;
+};
+
+class Session {
+public:
+    explicit Session(const QString& display) : display_(display) {}
+
+    // Runs an X client tool against the private server; returns its output.
+    QString Tool(const QString& program, const QStringList& args, int timeoutMs = 10000) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start(program, args);
+        p.waitForFinished(timeoutMs);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    QImage Screenshot() const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"),
+                                           QStringLiteral("root"), QStringLiteral("png:-")});
+        p.waitForFinished(15000);
+        return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    void Keys(const QStringList& keys) const
+    {
+        for (const QString& k : keys) {
+            Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), k});
+            QTest::qWait(150);
+        }
+    }
+
+    void Type(const QString& text) const
+    {
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        QTest::qWait(150);
+    }
+
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), display_);
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        e.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        return e;
+    }
+
+private:
+    QString display_;
+};
+
+// Where the field image stands in the screenshot, searched around where
+// the window puts it.
+std::optional<QPoint> Find(const QImage& shot, const QImage& field, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (x + field.width() > shot.width() || y + field.height() > shot.height())
+                continue;
+            bool same = true;
+            for (int fy = 0; same && fy < field.height(); ++fy)
+                for (int fx = 0; fx < field.width(); ++fx)
+                    if (shot.pixel(x + fx, y + fy) != field.pixel(fx, fy)) {
+                        same = false;
+                        break;
+                    }
+            if (same)
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+QImage Field(const QByteArray& text, int cells, int step, TLEDFontSize font = fs11x13_bold,
+            TLEDAlignment alignment = taLeftJustify)
+{
+    TMMLEDLABEL led;
+    led.SetNumChars(cells);
+    led.SetFontSize(font);
+    led.SetAlignment(alignment);
+    led.SetCaption(text);
+    led.SetCurrentStep(step);
+    return led.Render(1.0).convertToFormat(QImage::Format_RGB32);
+}
+
+// The step an RT frame on screen shows, or -1.
+int RtStep(const QImage& shot, const QByteArray& text, QPoint at)
+{
+    for (int step = 0; step <= text.size(); ++step)
+        if (Find(shot, Field(text, 25, step), QRect(at, QSize(1, 1))))
+            return step;
+    return -1;
+}
+
+QString ReadIni(const QString& path, const QString& section, const QString& key)
+{
+    return TIniFile(path).ReadString(section, key, QStringLiteral("<absent>"));
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
+        QVERIFY(x_.Start());
+    }
+
+    void receiverShowsWhatTheEncoderSendsAndSettingsSurvive()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Pty pty;
+        QVERIFY(!pty.SlavePath().isEmpty());
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        writeFile(ini, QStringLiteral("; bench receiver\n[Devices]\nCOM5=%1\n\n[Port Settings]\nPort=5\nDTR/DSR=0\n"
+                                      "TRS/CTS=0\n\n[Application]\nAutoOpenComPort=1\nLeft=0\nTop=0\nSkinned=0\n"
+                                      "Scroll Speed=1000\n")
+                           .arg(pty.SlavePath()));
+
+        Session s(x_.Display());
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setWorkingDirectory(folder.path());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s);
+        QVERIFY2(!window.isEmpty(), "the main window did not appear");
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(1500); // the port opens and settles before lines count
+
+        // PS and RT as the encoder sends them.
+        QVERIFY(pty.Write("PS=DIALMIRA\rTEXT=Bench receiver test\r"));
+        const QByteArray rt = " Bench receiver test";
+        QImage shot;
+        std::optional<QPoint> ps;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = s.Screenshot(), ps = Find(shot, Field("DIALMIRA", 8, 0), QRect(150, 60, 20, 80))), 10000);
+        const QPoint rtAt = *ps + QPoint(0, 20);
+        QVERIFY2(RtStep(shot, rt, rtAt) >= 0, "the RadioText field does not show the received text");
+        // Lit dots aqua, unlit navy, on black.
+        QCOMPARE(QColor(shot.pixel(*ps + QPoint(1, 1))), QColor(Qt::black));
+        QVERIFY(hasColour(shot, QRect(*ps, QSize(92, 17)), kAqua));
+        QVERIFY(hasColour(shot, QRect(*ps, QSize(92, 17)), kNavy));
+
+        // Scrolling moves one cell per period: catch a step change, then look
+        // again half a period later and one period after that.
+        int first = -1;
+        QElapsedTimer t;
+        t.start();
+        int seen = RtStep(s.Screenshot(), rt, rtAt);
+        while (t.elapsed() < 5000) {
+            const int now = RtStep(s.Screenshot(), rt, rtAt);
+            if (now != seen && now > 0) {
+                first = now;
+                break;
+            }
+        }
+        QVERIFY2(first > 0, "the RadioText does not scroll");
+        QTest::qWait(400);
+        const int a = RtStep(s.Screenshot(), rt, rtAt);
+        QTest::qWait(1000);
+        const int b = RtStep(s.Screenshot(), rt, rtAt);
+        QVERIFY(a >= 0 && b >= 0);
+        QCOMPARE((b - a + int(rt.size())) % int(rt.size()), 1);
+
+        // The echo: one terminal row per line received.
+        const QRect terminal(*ps + QPoint(-155 + 15, -70 + 186), QSize(572, 207));
+        QCOMPARE(textRows(shot, terminal), 2);
+
+        // Lamps in the plain look: dark (green) with nothing arriving,
+        // RX red while bytes pour in.
+        const QPoint lamps = *ps + QPoint(-155, -70 + 434 - 41 + 16);
+        QVERIFY(isGreen(QColor(shot.pixel(lamps + QPoint(15 + 6, 6)))));
+        QVERIFY(rxLitWhileStreaming(s, pty, lamps + QPoint(112 + 6, 6)));
+
+        // Keyboard: hide and show the terminal.
+        const int tall = windowHeight(s, window);
+        s.Keys({QStringLiteral("ctrl+t")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowHeight(s, window) < tall - 150, 5000);
+        s.Keys({QStringLiteral("ctrl+t")});
+        QTRY_COMPARE_WITH_TIMEOUT(windowHeight(s, window), tall, 5000);
+
+        // Scrolling PS on; scroll speed 4 cps; frequency 98.5.
+        s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Return")});
+        s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
+                QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                QStringLiteral("Return")});
+        QTest::qWait(500);
+        s.Type(QStringLiteral("98.5"));
+        s.Keys({QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("98.5", 5, 0, fs11x13, taRightJustify), QRect(*ps + QPoint(220, 0), QSize(1, 1))),
+                                 5000);
+
+        // Exit through the File menu; the settings are written at close.
+        // Without a window manager nobody hands the focus back after a
+        // dialog closes, so the test does.
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+
+        const QString A = QStringLiteral("Application"), P = QStringLiteral("Port Settings");
+        const QList<std::pair<QString, QString>> app_ = {
+            {QStringLiteral("Dynamic PS"), QStringLiteral("1")},     {QStringLiteral("Scroll Speed"), QStringLiteral("250")},
+            {QStringLiteral("ShowRadioText"), QStringLiteral("1")},  {QStringLiteral("MonitorNum"), QStringLiteral("0")},
+            {QStringLiteral("Top"), QStringLiteral("0")},            {QStringLiteral("Left"), QStringLiteral("0")},
+            {QStringLiteral("ShowTerminal"), QStringLiteral("1")},   {QStringLiteral("AutoOpenComPort"), QStringLiteral("1")},
+            {QStringLiteral("Skinned"), QStringLiteral("0")},        {QStringLiteral("StnFreq"), QStringLiteral("98.5")}};
+        for (const auto& [key, value] : app_)
+            QCOMPARE(ReadIni(ini, A, key), value);
+        QCOMPARE(TIniFile(ini).ReadSection(A).size(), app_.size());
+        const QList<std::pair<QString, QString>> port = {
+            {QStringLiteral("Port"), QStringLiteral("5")},          {QStringLiteral("BaudRate"), QStringLiteral("9600")},
+            {QStringLiteral("Parity"), QStringLiteral("0")},        {QStringLiteral("Data Bits"), QStringLiteral("8")},
+            {QStringLiteral("Stop Bits"), QStringLiteral("1")},     {QStringLiteral("DTR/DSR"), QStringLiteral("0")},
+            {QStringLiteral("TRS/CTS"), QStringLiteral("0")},       {QStringLiteral("Software Transmit"), QStringLiteral("0")},
+            {QStringLiteral("Software Receive"), QStringLiteral("0")}, {QStringLiteral("Xon Char"), QStringLiteral("17")},
+            {QStringLiteral("Xoff Char"), QStringLiteral("19")}};
+        for (const auto& [key, value] : port)
+            QCOMPARE(ReadIni(ini, P, key), value);
+        QCOMPARE(ReadIni(ini, QStringLiteral("Devices"), QStringLiteral("COM5")), pty.SlavePath());
+        QVERIFY(readFile(ini).startsWith("; bench receiver\n[Devices]\n"));
+    }
+
+    void virtualPortNeedsNoHardware()
+    {
+        QTemporaryDir folder;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        const QString link = folder.filePath(QStringLiteral("encoder"));
+        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
+                  QStringLiteral("[Devices]\nCOM7=virtual:%1\n[Port Settings]\nPort=7\n[Application]\nAutoOpenComPort=1\n"
+                                 "Left=0\nTop=0\nSkinned=0\n")
+                      .arg(link));
+        Session s(x_.Display());
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s);
+        QVERIFY(!window.isEmpty());
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
+
+        const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        QVERIFY(Pty::writeAll(fd, "DPS=VIRTUAL\r"));
+        ::close(fd);
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("VIRTUAL", 8, 0), QRect(150, 60, 20, 80)), 10000);
+
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.waitForFinished(10000));
+        QVERIFY2(!QFileInfo(link).isSymLink(), "closing the port leaves its link behind");
+    }
+
+private:
+    static void writeFile(const QString& path, const QString& text)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QString waitForWindow(const Session& s)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            const QString id = s.Tool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                       QStringLiteral("^ Dialmira$")})
+                                   .section(u'\n', 0, 0);
+            if (!id.isEmpty())
+                return id;
+            QTest::qWait(200);
+        }
+        return {};
+    }
+
+    static int windowHeight(const Session& s, const QString& window)
+    {
+        const QString out = s.Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+        const qsizetype at = out.indexOf(QStringLiteral("Geometry: "));
+        return at < 0 ? -1 : out.mid(at + 10).section(u'x', 1, 1).section(u'\n', 0, 0).toInt();
+    }
+
+    // The lamps are shaded; what counts is which colour they glow in.
+    static bool isGreen(const QColor& c) { return c.green() > 100 && c.red() < 60 && c.blue() < 60; }
+    static bool isRed(const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; }
+
+    static bool hasColour(const QImage& img, const QRect& r, const QColor& c)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (QColor(img.pixel(x, y)) == c)
+                    return true;
+        return false;
+    }
+
+    // Rows of the terminal that hold text: runs of pixel rows whose ink
+    // spans more than a few character cells (the cursor alone does not).
+    static int textRows(const QImage& img, const QRect& r)
+    {
+        const QRgb background = img.pixel(r.left() + 2, r.bottom() - 2);
+        int rows = 0;
+        bool inRow = false;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            int first = -1, last = -1;
+            for (int x = r.left(); x < r.right() - 20; ++x) // leave the scroll bar out
+                if (img.pixel(x, y) != background) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            const bool ink = first >= 0 && last - first > 30;
+            if (ink && !inRow)
+                ++rows;
+            inRow = ink;
+        }
+        return rows;
+    }
+
+    static bool rxLitWhileStreaming(const Session& s, const Pty& pty, QPoint lamp)
+    {
+        // Keep bytes flowing from a child process while the screen is read.
+        const pid_t child = fork();
+        if (child == 0) {
+            QByteArray burst(64, 'x');
+            for (int i = 0; i < 4000; ++i) {
+                pty.Write(burst);
+                usleep(500);
+            }
+            _exit(0);
+        }
+        bool lit = false;
+        for (int i = 0; i < 10 && !lit; ++i)
+            lit = isRed(QColor(s.Screenshot().pixel(lamp)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        pty.Write("\r");
+        return lit;
+    }
+
+    XServer x_;
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "test_e2e.moc"
