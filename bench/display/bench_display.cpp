@@ -6,6 +6,7 @@
 //   build/bench/bench_display [seconds for the CPU run, default 5]
 
 #include "app/rdsMain.h"
+#include "bench/BenchMetric.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
 #include "platform/AdTerminal.h"
@@ -71,6 +72,8 @@ void benchLines(TfrmMain& w)
                 total, s, total / s, s * 1e6 / total, cpu);
     std::printf("  LED paints during the run: PS %d, RT %d (one per batch at most)\n",
                 w.mmLabelPS->PaintCount() - psPaints, w.mmLabelRT->PaintCount() - rtPaints);
+    Metric("handler_lines_per_s", total / s, "lines/s");
+    Metric("handler_us_per_line", s * 1e6 / total, "us");
 }
 
 void benchTerminal(TfrmMain& w)
@@ -92,6 +95,7 @@ void benchTerminal(TfrmMain& w)
     double s = t.nsecsElapsed() / 1e9;
     std::printf("terminal pane, %.0f KB writes: %.0f MB in %.3f s = %.0f MB/s\n", chunk.size() / 1024.0,
                 written / 1048576.0, s, written / 1048576.0 / s);
+    Metric("terminal_mb_per_s", written / 1048576.0 / s, "MB/s");
 
     // One write of several megabytes.
     QByteArray big;
@@ -103,6 +107,7 @@ void benchTerminal(TfrmMain& w)
     s = t.nsecsElapsed() / 1e9;
     std::printf("terminal pane, one %.0f MB write: %.3f s = %.0f MB/s\n", big.size() / 1048576.0, s,
                 big.size() / 1048576.0 / s);
+    Metric("terminal_big_write_mb_per_s", big.size() / 1048576.0 / s, "MB/s");
 }
 
 void benchRepaint(TfrmMain& w)
@@ -117,6 +122,7 @@ void benchRepaint(TfrmMain& w)
     }
     double s = t.nsecsElapsed() / 1e9;
     std::printf("LED field image (25 cells), scale 1: %.2f us\n", s * 1e6 / n);
+    Metric("led_image_scale1_us", s * 1e6 / n, "us");
     t.start();
     for (int i = 0; i < n; ++i) {
         const QImage image = rt->Render(2.0);
@@ -124,6 +130,7 @@ void benchRepaint(TfrmMain& w)
     }
     s = t.nsecsElapsed() / 1e9;
     std::printf("LED field image (25 cells), scale 2: %.2f us\n", s * 1e6 / n);
+    Metric("led_image_scale2_us", s * 1e6 / n, "us");
 
     // A whole repaint through Qt: a new frame, the paint event, the window surface.
     rt->SetAutoScroll(false);
@@ -138,6 +145,7 @@ void benchRepaint(TfrmMain& w)
     s = t.nsecsElapsed() / 1e9;
     const int paints = rt->PaintCount() - before;
     std::printf("LED field repaint through the event loop (RT, %d paints): %.2f us each\n", paints, s * 1e6 / qMax(1, paints));
+    Metric("led_repaint_us", s * 1e6 / qMax(1, paints), "us");
 }
 
 void benchIdleScrolling(TfrmMain& w, int seconds)
@@ -159,6 +167,8 @@ void benchIdleScrolling(TfrmMain& w, int seconds)
     std::printf("window with RT and PS scrolling at 4 cps (%s): CPU %.1f ms over %.1f s = %.3f %% of a core, %d RT paints\n",
                 qPrintable(QGuiApplication::platformName()), cpu * 1e3, wall, 100 * cpu / wall,
                 w.mmLabelRT->PaintCount() - paints);
+    Metric("scrolling_cpu_percent", 100 * cpu / wall, "%");
+    Metric("scrolling_rt_paints_per_s", (w.mmLabelRT->PaintCount() - paints) / wall, "1/s");
 }
 
 } // namespace
@@ -179,5 +189,7 @@ int main(int argc, char* argv[])
     benchTerminal(w);
     benchRepaint(w);
     benchIdleScrolling(w, seconds);
+    std::printf("peak resident memory: %ld KB\n", PeakRssKb());
+    Metric("peak_rss_kb", PeakRssKb(), "KB");
     return 0;
 }

@@ -5,6 +5,7 @@
 //   build/bench/bench_serial [lines]      (default 1000000)
 
 #include "app/rdsMain.h"
+#include "bench/BenchMetric.h"
 #include "display/DataPacket.h"
 #include "platform/ApdComPort.h"
 #include "platform/SerialDevices.h"
@@ -214,5 +215,20 @@ int main(int argc, char* argv[])
                 rssAfter, peakRssKb());
     std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu, 100 * openCpu / openWall);
     std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu, 100 * closeCpu / closeWall);
+
+    Metric("pty_lines", double(lines), "lines");
+    Metric("pty_lines_per_s", lines / secs, "lines/s");
+    Metric("pty_cpu_percent", 100.0 * throughputCpu / 1e3 / secs, "%");
+    Metric("latency_p50_us", pct(0.5), "us");
+    Metric("latency_p99_us", pct(0.99), "us");
+    Metric("latency_max_us", lat.back(), "us");
+    Metric("rss_before_kb", rssBefore, "KB");
+    Metric("rss_after_10pct_kb", rssAt10, "KB");
+    Metric("rss_after_all_kb", rssAfter, "KB");
+    Metric("peak_rss_kb", peakRssKb(), "KB");
+    Metric("open_wait_ms", openWall, "ms");
+    Metric("open_wait_cpu_percent", 100 * openCpu / openWall, "%");
+    Metric("close_wait_ms", closeWall, "ms");
+    Metric("close_wait_cpu_percent", 100 * closeCpu / closeWall, "%");
     return 0;
 }
