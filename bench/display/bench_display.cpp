@@ -3,7 +3,7 @@
 // window uses while its RadioText scrolls at 4 characters per second.
 //
 // Runs on the offscreen platform unless a display is given:
-//   build/bench/bench_display [seconds for the CPU run, default 5]
+//   build/bench/bench_display [seconds for the CPU run, default 5] [--scrolling-only]
 
 #include "app/rdsMain.h"
 #include "bench/BenchMetric.h"
@@ -180,14 +180,17 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ErrorHandler::SetSink([](const QString& m) { std::fprintf(stderr, "error: %s\n", qPrintable(m)); });
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const bool scrollingOnly = argc > 2 && qstrcmp(argv[2], "--scrolling-only") == 0;
 
     TfrmMain w;
     w.show();
     QCoreApplication::processEvents();
     w.SetDynamicPS(true);
-    benchLines(w);
-    benchTerminal(w);
-    benchRepaint(w);
+    if (!scrollingOnly) {
+        benchLines(w);
+        benchTerminal(w);
+        benchRepaint(w);
+    }
     benchIdleScrolling(w, seconds);
     std::printf("peak resident memory: %ld KB\n", PeakRssKb());
     Metric("peak_rss_kb", PeakRssKb(), "KB");
