@@ -28,7 +28,7 @@ install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/screenshots DESTINATION docs 
 
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME Dialmira)
-set(CPACK_PACKAGE_VENDOR Dialmira)
+set(CPACK_PACKAGE_VENDOR Tobrinel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stands in for an RDS car radio: shows the PS and RadioText an encoder sends on a serial port")
 set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
