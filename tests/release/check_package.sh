@@ -38,7 +38,12 @@ for f in dialmira Sonavix.chm README.md dialmira.desktop install-desktop-entry i
          icons/dialmira-16.png icons/dialmira-48.png icons/dialmira-256.png; do
   grep -qx "$top/$f" "$tmp/list" || fail "$f is missing from the tarball"
 done
-grep -q "^$top/docs/screenshots/.*\.png$" "$tmp/list" || fail "the README's screenshots are missing"
+# Every picture the README shows travels with it.
+shots=$(grep -o 'docs/screenshots/[A-Za-z0-9_-]*\.png' "$(dirname "$0")/../../README.md" | sort -u)
+[ -n "$shots" ] || fail "the README shows no screenshots"
+for f in $shots; do
+  grep -qx "$top/$f" "$tmp/list" || fail "$f, shown in the README, is missing from the tarball"
+done
 grep -q "Sonavix.ini" "$tmp/list" && fail "the tarball must not carry a settings file (it would overwrite the user's)"
 
 place="$tmp/My Apps"
