@@ -5,10 +5,11 @@
 # then started from there under a private X server, closed through its File
 # menu, and found to have written its settings file beside itself.
 #
-#   check_package.sh <build folder>
+#   check_package.sh <build folder> [cpack]
 set -euo pipefail
 
 build=$1
+cpack=${2:-cpack}
 tmp=$(mktemp -d)
 xvfb=""
 app=""
@@ -19,12 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in cpack tar ldd Xvfb xdotool xprop desktop-file-validate; do
+for tool in "$cpack" tar ldd Xvfb xdotool xprop desktop-file-validate; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 
 # --- The tarball -----------------------------------------------------------
-cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
+"$cpack" --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log" >&2; fail "cpack did not make the tarball"; }
 tarballs=("$tmp"/out/Dialmira-*-Linux-*.tar.gz)
 [ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || fail "expected one Dialmira-*.tar.gz, found: ${tarballs[*]}"
