@@ -4,6 +4,7 @@
 #include "platform/CrashReporter.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 int RunDialmira(int argc, char* argv[])
@@ -14,6 +15,14 @@ int RunDialmira(int argc, char* argv[])
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setApplicationName(QStringLiteral("Dialmira"));
+    // The icon lives in the static library; naming its resource here keeps
+    // the linker from dropping it. Every size is offered, so the task bar
+    // and the title bar each pick a sharp one.
+    Q_INIT_RESOURCE(dialmira);
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/dialmira-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // FormCreate runs inside the constructor; an error there is reported and
     // the window is shown all the same.
     TfrmMain mainForm;

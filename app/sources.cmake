@@ -6,3 +6,5 @@ list(APPEND DIALMIRA_SOURCES
   app/WindowPlacement.cpp app/WindowPlacement.h
   app/rdsMain.cpp app/rdsMain.h
 )
+# The window icon, compiled in (Program.cpp pulls it out of the library).
+qt_add_resources(DIALMIRA_SOURCES app/packaging/dialmira.qrc)

@@ -119,6 +119,8 @@ void TComPortOptions::CreateControls()
     PortComboBox->setObjectName(QStringLiteral("PortComboBox"));
     portRow->addWidget(PortComboBox);
     connect(PortComboBox, &QComboBox::activated, this, &TComPortOptions::PortComboBoxChange);
+    // A long device path does not fit the box; the tip shows it whole.
+    connect(PortComboBox, &QComboBox::currentTextChanged, PortComboBox, &QWidget::setToolTip);
 
     FlowControlBox = new QGroupBox(QStringLiteral("&Flow control:"), this);
     FlowControlBox->setObjectName(QStringLiteral("FlowControlBox"));

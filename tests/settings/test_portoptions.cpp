@@ -1,3 +1,4 @@
+#include "PortConfig.h"
 #include "SettingsFile.h"
 #include "../platform/SerialTestKit.h"
 
@@ -21,29 +22,9 @@
 
 namespace {
 
-// Port, BaudRate, Parity, Data Bits, Stop Bits, HWFlowOptions, SWFlowOptions, Xon, Xoff.
-using Config = QList<int>;
+using PortConfig::Config;
 // Bauds, Paritys, Databits, Stopbits entry; DTR/DSR, RTS/CTS, transmit, receive boxes (0/1).
 using Controls = QList<int>;
-
-Config configOf(const TApdComPort& p)
-{
-    return {p.ComNumber(), p.Baud(), p.Parity(), p.DataBits(), p.StopBits(),
-            p.HWFlowOptions(), p.SWFlowOptions(), p.XOnChar(), p.XOffChar()};
-}
-
-void configure(TApdComPort& p, const Config& c)
-{
-    p.SetComNumber(uint16_t(c[0]));
-    p.SetBaud(c[1]);
-    p.SetParity(TParity(c[2]));
-    p.SetDataBits(uint16_t(c[3]));
-    p.SetStopBits(uint16_t(c[4]));
-    p.SetHWFlowOptions(THWFlowOptionSet(c[5]));
-    p.SetSWFlowOptions(TSWFlowOptions(c[6]));
-    p.SetXOnChar(uint8_t(c[7]));
-    p.SetXOffChar(uint8_t(c[8]));
-}
 
 Controls controlsOf(const TComPortOptions& d)
 {
@@ -174,7 +155,7 @@ void TestPortOptions::loadsControlsFromThePort()
     QFETCH(Controls, controls);
     TComPortOptions d;
     d.Paritys->SetItemIndex(2); // leftovers that loading must clear
-    configure(*d.ComPort(), config);
+    PortConfig::Apply(*d.ComPort(), config);
     d.LoadControls();
     QCOMPARE(controlsOf(d), controls);
     QCOMPARE(d.Edit1->text(), QString::number(config[7]));
@@ -218,13 +199,13 @@ void TestPortOptions::appliesControlsToThePort()
     QFETCH(QString, xoff);
     QFETCH(Config, after);
     TComPortOptions d;
-    configure(*d.ComPort(), before);
+    PortConfig::Apply(*d.ComPort(), before);
     d.LoadControls();
     setControls(d, controls);
     d.Edit1->setText(xon);
     d.Edit2->setText(xoff);
     d.ApplyControls();
-    QCOMPARE(configOf(*d.ComPort()), after);
+    QCOMPARE(PortConfig::Of(*d.ComPort()), after);
 }
 
 void TestPortOptions::listsThePresentPorts()
@@ -263,7 +244,7 @@ void TestPortOptions::execLoadsAndAppliesOnOkOnly()
 {
     for (bool ok : {true, false}) {
         TComPortOptions d;
-        configure(*d.ComPort(), Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19});
+        PortConfig::Apply(*d.ComPort(), Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19});
         DialogAnswer answer([ok](TComPortOptions& shown) {
             QCOMPARE(shown.Bauds->ItemIndex(), 6); // loaded before it was shown
             shown.Edit1->setText(QStringLiteral("300"));
@@ -272,7 +253,7 @@ void TestPortOptions::execLoadsAndAppliesOnOkOnly()
         QCOMPARE(d.exec(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
         const Config expected = ok ? Config{0, 19200, pNone, 8, 1, 0, swfNone, 44, 19}
                                    : Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19};
-        QCOMPARE(configOf(*d.ComPort()), expected);
+        QCOMPARE(PortConfig::Of(*d.ComPort()), expected);
     }
 }
 
@@ -283,7 +264,7 @@ void TestPortOptions::cancelLeavesThePortAndMonitoringAsBefore()
     devices.Map(9, pty.SlavePath());
     TfrmMain w;
     const Config before{9, 4800, pEven, 7, 2, 5, swfReceive, 17, 19};
-    configure(*w.ApdComPortMain, before);
+    PortConfig::Apply(*w.ApdComPortMain, before);
     w.OpenPort();
     QVERIFY(w.ApdSLControllerMain->Monitoring());
     QSignalSpy openChanges(w.ApdComPortMain, &TApdComPort::OpenChanged);
@@ -293,7 +274,7 @@ void TestPortOptions::cancelLeavesThePortAndMonitoringAsBefore()
         shownDialog = &shown;
         monitoringWhileShown = w.ApdSLControllerMain->Monitoring();
         QCOMPARE(shown.parent(), nullptr);
-        QCOMPARE(configOf(*shown.ComPort()), before);
+        QCOMPARE(PortConfig::Of(*shown.ComPort()), before);
         QCOMPARE(shown.PortComboBox->currentData().toInt(), 9);
         shown.Bauds->SetItemIndex(9);
         QTest::mouseClick(shown.Cancel, Qt::LeftButton);
@@ -303,7 +284,7 @@ void TestPortOptions::cancelLeavesThePortAndMonitoringAsBefore()
     QVERIFY(w.ApdSLControllerMain->Monitoring());
     QVERIFY(w.ApdComPortMain->Open());
     QCOMPARE(openChanges.size(), 0); // never closed
-    QCOMPARE(configOf(*w.ApdComPortMain), before);
+    QCOMPARE(PortConfig::Of(*w.ApdComPortMain), before);
     QVERIFY(shownDialog.isNull()); // destroyed
     QVERIFY(errors_.isEmpty());
 }
@@ -314,7 +295,7 @@ void TestPortOptions::okOpensTheClosedPortWithTheChosenValues()
     TPtyPair pty;
     devices.Map(9, pty.SlavePath());
     TfrmMain w;
-    configure(*w.ApdComPortMain, Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19});
+    PortConfig::Apply(*w.ApdComPortMain, Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19});
     QPointer<TComPortOptions> shownDialog;
     DialogAnswer answer([&](TComPortOptions& shown) {
         shownDialog = &shown;
@@ -333,7 +314,7 @@ void TestPortOptions::okOpensTheClosedPortWithTheChosenValues()
     QVERIFY(shownDialog.isNull());
     QVERIFY(w.ApdComPortMain->Open());
     QVERIFY(w.ApdSLControllerMain->Monitoring());
-    QCOMPARE(configOf(*w.ApdComPortMain), (Config{9, 19200, pEven, 8, 1, 10, swfNone, 44, 19}));
+    QCOMPARE(PortConfig::Of(*w.ApdComPortMain), (Config{9, 19200, pEven, 8, 1, 10, swfNone, 44, 19}));
     QVERIFY(errors_.isEmpty());
     w.ClosePort();
 }
@@ -344,7 +325,7 @@ void TestPortOptions::failedReopenLeavesThePortClosedWithTheNewValues()
     TPtyPair pty;
     devices.Map(9, pty.SlavePath());
     TfrmMain w;
-    configure(*w.ApdComPortMain, Config{9, 9600, pNone, 8, 1, 0, swfNone, 17, 19});
+    PortConfig::Apply(*w.ApdComPortMain, Config{9, 9600, pNone, 8, 1, 0, swfNone, 17, 19});
     w.OpenPort();
     QPointer<TComPortOptions> shownDialog;
     DialogAnswer answer([&](TComPortOptions& shown) {

@@ -1,3 +1,4 @@
+#include "PortConfig.h"
 #include "SettingsFile.h"
 #include "../platform/SerialTestKit.h"
 
@@ -11,27 +12,7 @@
 
 namespace {
 
-// Port, BaudRate, Parity, Data Bits, Stop Bits, HWFlowOptions, SWFlowOptions, Xon, Xoff.
-using Config = QList<int>;
-
-Config configOf(const TApdComPort& p)
-{
-    return {p.ComNumber(), p.Baud(), p.Parity(), p.DataBits(), p.StopBits(),
-            p.HWFlowOptions(), p.SWFlowOptions(), p.XOnChar(), p.XOffChar()};
-}
-
-void configure(TApdComPort& p, const Config& c)
-{
-    p.SetComNumber(uint16_t(c[0]));
-    p.SetBaud(c[1]);
-    p.SetParity(TParity(c[2]));
-    p.SetDataBits(uint16_t(c[3]));
-    p.SetStopBits(uint16_t(c[4]));
-    p.SetHWFlowOptions(THWFlowOptionSet(c[5]));
-    p.SetSWFlowOptions(TSWFlowOptions(c[6]));
-    p.SetXOnChar(uint8_t(c[7]));
-    p.SetXOffChar(uint8_t(c[8]));
-}
+using PortConfig::Config;
 
 const Config kStart{0, 9600, pNone, 8, 1, 0, swfNone, 17, 19};
 // A configuration unlike the start one, so that "unchanged" shows.
@@ -66,7 +47,7 @@ void TestPortSettings::initTestCase()
     SettingsFile::Remove();
     ErrorHandler::SetSink([](const QString& m) { qWarning("error reported: %s", qPrintable(m)); });
     w_ = std::make_unique<TfrmMain>();
-    QCOMPARE(configOf(*w_->ApdComPortMain), kStart); // no file: the start configuration
+    QCOMPARE(PortConfig::Of(*w_->ApdComPortMain), kStart); // no file: the start configuration
 }
 
 void TestPortSettings::loadsKeyByKey_data()
@@ -118,9 +99,9 @@ void TestPortSettings::loadsKeyByKey()
     if (!file.isNull())
         SettingsFile::Write(file);
     TApdComPort port;
-    configure(port, kBefore);
+    PortConfig::Apply(port, kBefore);
     w_->LoadPortSettings(&port);
-    QCOMPARE(configOf(port), expected);
+    QCOMPARE(PortConfig::Of(port), expected);
     QCOMPARE(SettingsFile::Read(), file); // reading changes nothing
 }
 
@@ -146,12 +127,12 @@ void TestPortSettings::saveThenLoadGivesBackEveryParameter()
 {
     QFETCH(Config, config);
     TApdComPort saved;
-    configure(saved, config);
+    PortConfig::Apply(saved, config);
     w_->SavePortSettings(&saved);
     TApdComPort loaded;
-    configure(loaded, kBefore);
+    PortConfig::Apply(loaded, kBefore);
     w_->LoadPortSettings(&loaded);
-    QCOMPARE(configOf(loaded), config);
+    QCOMPARE(PortConfig::Of(loaded), config);
 }
 
 void TestPortSettings::saveKeepsTheRestOfTheFile()
@@ -204,9 +185,9 @@ void TestPortSettings::refusedSaveStopsAtPort()
         QCOMPARE(e.Message(), "Unable to write to " + SettingsFilePath());
     }
     // Loading from what is not a file leaves the port as it is.
-    configure(port, kBefore);
+    PortConfig::Apply(port, kBefore);
     w_->LoadPortSettings(&port);
-    QCOMPARE(configOf(port), kBefore);
+    QCOMPARE(PortConfig::Of(port), kBefore);
     SettingsFile::Remove();
 }
 
