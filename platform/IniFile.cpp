@@ -173,6 +173,17 @@ int digitValue(QChar c, int base)
     return -1;
 }
 
+// What must come before new text inserted at `at` so that it starts a line
+// of its own: nothing after a LF; the LF that completes a bare CR (the last
+// line of a file may end in one, and a second CR would join the value);
+// otherwise a whole line ending.
+QByteArray lineBreakBefore(const QByteArray& text, qsizetype at, const QByteArray& eol)
+{
+    if (at == 0 || text[at - 1] == '\n')
+        return {};
+    return text[at - 1] == '\r' ? QByteArrayLiteral("\n") : eol;
+}
+
 } // namespace
 
 namespace IniText {
@@ -241,14 +252,10 @@ QByteArray WithValue(const QByteArray& text, QStringView section, QStringView ke
             if (lines[i].kind == Kind::Key)
                 after = i;
         const Line& prev = lines[after];
-        // The last line of a file may lack its line ending (or end in a bare CR).
-        const QByteArray gap = text[prev.next - 1] != '\n' ? eol : QByteArray();
-        return text.left(prev.next) + gap + newLine + text.mid(prev.next);
+        return text.left(prev.next) + lineBreakBefore(text, prev.next, eol) + newLine + text.mid(prev.next);
     }
 
-    QByteArray result = text;
-    if (!result.isEmpty() && !result.endsWith('\n'))
-        result += eol;
+    QByteArray result = text + lineBreakBefore(text, text.size(), eol);
     if (!lines.empty() && lines.back().begin != lines.back().end)
         result += eol; // a blank line between the last section and the new one
     return result + '[' + section.toUtf8() + ']' + eol + newLine;

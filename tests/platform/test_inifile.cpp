@@ -251,6 +251,8 @@ void TestIniFile::writesOnlyTheLineConcerned_data()
         << QByteArray("[A]\nx=1\n") << kPort << "Port" << "3" << QByteArray("[A]\nx=1\n\n[Port Settings]\nPort=3\n");
     QTest::newRow("new section after a missing final newline")
         << QByteArray("[A]\nx=1") << "B" << "k" << "v" << QByteArray("[A]\nx=1\n\n[B]\nk=v\n");
+    QTest::newRow("new section after a last line ending in a bare CR")
+        << QByteArray("[A]\r\nx=1\r") << "B" << "k" << "v" << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n");
     QTest::newRow("new section after a blank last line")
         << QByteArray("[A]\nx=1\n\n") << "B" << "k" << "v" << QByteArray("[A]\nx=1\n\n[B]\nk=v\n");
     QTest::newRow("empty file") << QByteArray() << kApp << "Dynamic PS" << "0"
