@@ -68,32 +68,30 @@ private:
     QString slave_;
 };
 
-// A private X server on the first free display number.
+// A private X server on a display number it picks itself: with
+// -displayfd the server takes the first free number and writes it to
+// standard output once it accepts connections.
 class XServer {
 public:
     bool Start()
     {
-        for (int n = 91; n < 140; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            proc_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!proc_.waitForStarted(5000))
-                return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && proc_.state() == QProcess::Running) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    display_ = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QTest::qWait(50);
-            }
-            proc_.kill();
-            proc_.waitForFinished();
+        proc_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!proc_.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 15000 && proc_.state() == QProcess::Running) {
+            proc_.waitForReadyRead(200);
+            out += proc_.readAllStandardOutput();
         }
-        return false;
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok)
+            display_ = QStringLiteral(":%1").arg(n);
+        return ok;
     }
     ~XServer()
     {
