@@ -255,26 +255,24 @@ private slots:
         QVERIFY(hasColour(shot, QRect(*ps, QSize(92, 17)), kAqua));
         QVERIFY(hasColour(shot, QRect(*ps, QSize(92, 17)), kNavy));
 
-        // Scrolling moves one cell per period: catch a step change, then look
-        // again half a period later and one period after that.
-        int first = -1;
+        // Scrolling moves one cell per period: watch the field for a few
+        // periods, looking far more often than it steps, and record each new
+        // frame. Every change must be one step on (the blank frame after the
+        // last character counts as step L, followed by step 1), and the
+        // changes must come one period apart.
+        QList<std::pair<qint64, int>> frames; // when first seen, step
         QElapsedTimer t;
         t.start();
-        int seen = RtStep(s.Screenshot(), rt, rtAt);
-        while (t.elapsed() < 5000) {
-            const int now = RtStep(s.Screenshot(), rt, rtAt);
-            if (now != seen && now > 0) {
-                first = now;
-                break;
-            }
+        while (t.elapsed() < 4600) {
+            const int step = RtStep(s.Screenshot(), rt, rtAt);
+            if (step >= 0 && (frames.isEmpty() || frames.last().second != step))
+                frames.append({t.elapsed(), step});
         }
-        QVERIFY2(first > 0, "the RadioText does not scroll");
-        QTest::qWait(400);
-        const int a = RtStep(s.Screenshot(), rt, rtAt);
-        QTest::qWait(1000);
-        const int b = RtStep(s.Screenshot(), rt, rtAt);
-        QVERIFY(a >= 0 && b >= 0);
-        QCOMPARE((b - a + int(rt.size())) % int(rt.size()), 1);
+        QVERIFY2(frames.size() >= 4, "the RadioText does not scroll");
+        for (qsizetype i = 1; i < frames.size(); ++i)
+            QCOMPARE((frames[i].second - frames[i - 1].second + int(rt.size())) % int(rt.size()), 1);
+        const double period = double(frames.last().first - frames[1].first) / double(frames.size() - 2);
+        QVERIFY2(period > 700 && period < 1300, qPrintable(QStringLiteral("one step every %1 ms").arg(period)));
 
         // The echo: one terminal row per line received.
         const QRect terminal(*ps + QPoint(-155 + 15, -70 + 186), QSize(572, 207));
