@@ -13,6 +13,7 @@
 
 #include "bench/BenchMetric.h"
 #include "display/MMLedLabel.h"
+#include "tests/support/ScreenMatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,23 +148,7 @@ int CountNavy(const QImage& img)
     return n;
 }
 
-// Where an LED field showing text stands on the screen.
-std::optional<QPoint> Find(const QImage& shot, const QImage& field)
-{
-    for (int y = 0; y + field.height() <= shot.height(); ++y)
-        for (int x = 0; x + field.width() <= shot.width(); ++x) {
-            bool same = true;
-            for (int fy = 0; same && fy < field.height(); ++fy)
-                for (int fx = 0; fx < field.width(); ++fx)
-                    if (shot.pixel(x + fx, y + fy) != field.pixel(fx, fy)) {
-                        same = false;
-                        break;
-                    }
-            if (same)
-                return QPoint(x, y);
-        }
-    return std::nullopt;
-}
+using ScreenMatch::Find;
 
 QImage PsField(const QByteArray& text)
 {

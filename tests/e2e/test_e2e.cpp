@@ -4,6 +4,7 @@
 // back after it closes.
 #include "display/MMLedLabel.h"
 #include "platform/IniFile.h"
+#include "tests/support/ScreenMatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,26 +157,7 @@ private:
     QString display_;
 };
 
-// Where the field image stands in the screenshot, searched around where
-// the window puts it.
-std::optional<QPoint> Find(const QImage& shot, const QImage& field, const QRect& area)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (x + field.width() > shot.width() || y + field.height() > shot.height())
-                continue;
-            bool same = true;
-            for (int fy = 0; same && fy < field.height(); ++fy)
-                for (int fx = 0; fx < field.width(); ++fx)
-                    if (shot.pixel(x + fx, y + fy) != field.pixel(fx, fy)) {
-                        same = false;
-                        break;
-                    }
-            if (same)
-                return QPoint(x, y);
-        }
-    return std::nullopt;
-}
+using ScreenMatch::Find;
 
 QImage Field(const QByteArray& text, int cells, int step, TLEDFontSize font = fs11x13_bold,
             TLEDAlignment alignment = taLeftJustify)
