@@ -3,8 +3,8 @@
 #include "common/tbFormat.h"
 #include "common/tbPrintStringsUnit01.h"
 #include "common/tbUtils.h"
-#include "platform/Errors.h"
-#include "platform/fcLabel.h"
+#include "platform/base/Errors.h"
+#include "platform/widgets/fcLabel.h"
 
 #include <QFileDialog>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 #include "about/AboutFrm.h"
 #include "common/tbFormat.h"
 #include "common/tbPrintStringsUnit01.h"
-#include "platform/AppPaths.h"
-#include "platform/fcLabel.h"
+#include "platform/base/AppPaths.h"
+#include "platform/widgets/fcLabel.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,9 +4,9 @@
 #include "about/AboutFrm.h"
 #include "common/tbUtils.h"
 #include "display/MMLedLabel.h"
-#include "platform/ApdComPort.h"
-#include "platform/SkinData.h"
-#include "platform/fcLabel.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/widgets/SkinData.h"
+#include "platform/widgets/fcLabel.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,11 +2,11 @@
 #include "app/WindowPlacement.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/AppPaths.h"
-#include "platform/ClickLabel.h"
-#include "platform/Cp1252.h"
-#include "platform/IniFile.h"
-#include "platform/SkinData.h"
+#include "platform/base/AppPaths.h"
+#include "platform/widgets/ClickLabel.h"
+#include "platform/base/Cp1252.h"
+#include "platform/base/IniFile.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "app/Program.h"
 
 #include "app/rdsMain.h"
-#include "platform/CrashReporter.h"
+#include "platform/system/CrashReporter.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,7 +25,7 @@ int RunDialmira(int argc, char* argv[])
     QApplication::setWindowIcon(icon);
     // FormCreate runs inside the constructor; an error there is reported and
     // the window is shown all the same.
-    TfrmMain mainForm;
-    mainForm.show();
+    TfrmMain frmMain;
+    frmMain.show();
     return QApplication::exec();
 }

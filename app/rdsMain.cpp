@@ -5,16 +5,18 @@
 #include "common/tbDlg.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/AdTerminal.h"
-#include "platform/ApdComPort.h"
-#include "platform/ApdDataPacket.h"
-#include "platform/ApdStatusLight.h"
-#include "platform/AppPaths.h"
-#include "platform/ClickLabel.h"
-#include "platform/Cp1252.h"
-#include "platform/Errors.h"
-#include "platform/HelpRouter.h"
-#include "platform/SkinData.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComSelectForm.h"
+#include "platform/base/AppPaths.h"
+#include "platform/widgets/ClickLabel.h"
+#include "platform/base/Cp1252.h"
+#include "platform/base/Errors.h"
+#include "platform/base/MainForm.h"
+#include "platform/help/HelpRouter.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,8 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
-
-TfrmMain* frmMain = nullptr;
 
 namespace {
 using namespace MainLayout;
@@ -62,7 +62,7 @@ QByteArray toCaption(const QString& text) { return Cp1252::FromUnicode(text); }
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
-    frmMain = this;
+    SetMainForm(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(" Dialmira"));
     // Single border, system menu and minimize box; no maximize box.
@@ -81,8 +81,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
-    if (frmMain == this)
-        frmMain = nullptr;
+    if (MainForm() == this)
+        SetMainForm(nullptr);
 }
 
 void TfrmMain::CreateControls()
@@ -180,6 +180,7 @@ void TfrmMain::CreateControls()
 
     ApdComPortMain = new TApdComPort(this);
     ApdComPortMain->setObjectName(QStringLiteral("ApdComPortMain"));
+    ApdComPortMain->SetPortChooser([] { return TComSelectForm::Prompt(); });
     ApdDataPacketMain = new TApdDataPacket(this);
     ApdDataPacketMain->setObjectName(QStringLiteral("ApdDataPacketMain"));
     ApdDataPacketMain->SetComPort(ApdComPortMain);
@@ -191,7 +192,6 @@ void TfrmMain::CreateControls()
     ApdSLControllerMain->setObjectName(QStringLiteral("ApdSLControllerMain"));
     ApdSLControllerMain->Lights = {ApdStatusLight1, ApdStatusLight2, ApdStatusLight3, ApdStatusLight4,
                                    ApdStatusLight5, ApdStatusLight6, ApdStatusLight7, ApdStatusLight8};
-    AdTerminalMain->SetComPort(ApdComPortMain);
     SkinDataMain = new TSkinData(this);
     SkinDataMain->setObjectName(QStringLiteral("SkinDataMain"));
     HelpRouterMain = new THelpRouter(this);

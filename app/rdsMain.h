@@ -153,6 +153,3 @@ private:
     void CreateControls();
     void CreateMenus();
 };
-
-// The main window of the running program (null before it is created).
-extern TfrmMain* frmMain;

@@ -1,6 +1,6 @@
 #include "common/tbDlg.h"
 
-#include "app/rdsMain.h"
+#include "platform/base/MainForm.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -101,8 +101,8 @@ private:
 
 QRect MainFormFrame(const QSize& fallbackSize)
 {
-    if (frmMain)
-        return frmMain->frameGeometry();
+    if (const QWidget* main = MainForm())
+        return main->frameGeometry();
     // No main window yet: centre on the primary screen instead.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         return screen->geometry();

@@ -1,8 +1,8 @@
 #include "common/tbPrintStringsUnit01.h"
 
 #include "common/tbFormat.h"
-#include "platform/Errors.h"
-#include "platform/PrintTarget.h"
+#include "platform/base/Errors.h"
+#include "platform/print/PrintTarget.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "display/DataPacket.h"
 #include "display/Interpreter.h"
 #include "display/MMLedLabel.h"
-#include "platform/AdTerminal.h"
-#include "platform/SkinData.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
 #include "display/LedFont.h"
 
-#include "platform/Errors.h"
+#include "platform/base/Errors.h"
 
 #include <QList>
 

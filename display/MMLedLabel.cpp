@@ -1,6 +1,6 @@
 #include "display/MMLedLabel.h"
 
-#include "platform/Errors.h"
+#include "platform/base/Errors.h"
 
 #include <QPaintEvent>
 #include <QPainter>

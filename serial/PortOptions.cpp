@@ -1,8 +1,8 @@
 // "COM Port Settings": the port options dialog and applying its result.
 #include "app/rdsMain.h"
-#include "platform/ApdComPort.h"
-#include "platform/ApdStatusLight.h"
-#include "platform/ComPortOptions.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComPortOptions.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The "Port Settings" section of the settings file.
 #include "app/rdsMain.h"
-#include "platform/ApdComPort.h"
-#include "platform/AppPaths.h"
-#include "platform/IniFile.h"
-#include "platform/TickWait.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/base/AppPaths.h"
+#include "platform/base/IniFile.h"
+#include "platform/serial/TickWait.h"
 
 namespace {
 

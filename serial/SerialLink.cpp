@@ -2,13 +2,13 @@
 #include "app/rdsMain.h"
 
 #include "display/DataPacket.h"
-#include "platform/AdTerminal.h"
-#include "platform/ApdComPort.h"
-#include "platform/ApdDataPacket.h"
-#include "platform/ApdStatusLight.h"
-#include "platform/Errors.h"
-#include "platform/SkinData.h"
-#include "platform/TickWait.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/base/Errors.h"
+#include "platform/widgets/SkinData.h"
+#include "platform/serial/TickWait.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -11,9 +11,9 @@
 // first report after which the screen holds the LED fields' unlit dots is
 // the first painted frame.
 
-#include "bench/BenchMetric.h"
+#include "BenchMetric.h"
 #include "display/MMLedLabel.h"
-#include "tests/support/ScreenMatch.h"
+#include "support/ScreenMatch.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,11 +6,11 @@
 //   build/bench/bench_display [seconds for the CPU run, default 5] [--scrolling-only]
 
 #include "app/rdsMain.h"
-#include "bench/BenchMetric.h"
+#include "BenchMetric.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/AdTerminal.h"
-#include "platform/Errors.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/base/Errors.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

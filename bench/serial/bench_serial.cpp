@@ -5,11 +5,11 @@
 //   build/bench/bench_serial [lines]      (default 1000000)
 
 #include "app/rdsMain.h"
-#include "bench/BenchMetric.h"
+#include "BenchMetric.h"
 #include "display/DataPacket.h"
-#include "platform/ApdComPort.h"
-#include "platform/SerialDevices.h"
-#include "platform/TickWait.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/SerialDevices.h"
+#include "platform/serial/TickWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 #include "about/AboutFrm.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/ApdComPort.h"
-#include "platform/OSInfo.h"
-#include "platform/SkinData.h"
-#include "platform/fcLabel.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/system/OSInfo.h"
+#include "platform/widgets/SkinData.h"
+#include "platform/widgets/fcLabel.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -3,9 +3,9 @@
 #include "about/AboutFrm.h"
 #include "about/InfoReport.h"
 #include "common/tbFormat.h"
-#include "platform/AppPaths.h"
-#include "platform/Errors.h"
-#include "platform/fcLabel.h"
+#include "platform/base/AppPaths.h"
+#include "platform/base/Errors.h"
+#include "platform/widgets/fcLabel.h"
 
 #include <QAction>
 #include <QFileDialog>

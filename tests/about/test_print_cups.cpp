@@ -4,7 +4,7 @@
 #include "about/AboutFrm.h"
 #include "about/InfoReport.h"
 #include "common/tbPrintStringsUnit01.h"
-#include "platform/Errors.h"
+#include "platform/base/Errors.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,13 +4,13 @@
 #include "app/MainLayout.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/AdTerminal.h"
-#include "platform/AppPaths.h"
-#include "platform/ApdComPort.h"
-#include "platform/ApdStatusLight.h"
-#include "platform/ClickLabel.h"
-#include "platform/Errors.h"
-#include "platform/SkinData.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/base/AppPaths.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/widgets/ClickLabel.h"
+#include "platform/base/Errors.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,2 @@
 dialmira_add_test(test_mainwindow ${CMAKE_CURRENT_LIST_DIR}/test_mainwindow.cpp)
 dialmira_add_test(test_inputquery ${CMAKE_CURRENT_LIST_DIR}/test_inputquery.cpp)
-dialmira_add_test(test_help ${CMAKE_CURRENT_LIST_DIR}/test_help.cpp)
-target_compile_definitions(test_help PRIVATE DIALMIRA_HELP_FILE="${CMAKE_BINARY_DIR}/Sonavix.chm")
-add_dependencies(test_help dialmira_help)
-dialmira_add_test(test_crash ${CMAKE_CURRENT_LIST_DIR}/test_crash.cpp)

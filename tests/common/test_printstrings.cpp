@@ -1,7 +1,7 @@
 // Page layout of tbPrintStrings on a print target of known geometry.
 #include "common/tbPrintStringsUnit01.h"
-#include "platform/Errors.h"
-#include "platform/PrintTarget.h"
+#include "platform/base/Errors.h"
+#include "platform/print/PrintTarget.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // System-information collectors against a prepared tree of system files.
 #include "common/tbFormat.h"
 #include "common/tbUtils.h"
-#include "platform/OSInfo.h"
+#include "platform/system/OSInfo.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,9 +20,10 @@ struct FixtureCopy {
     QTemporaryDir dir;
     FixtureCopy()
     {
-        for (const QString& rel : {"etc/os-release", "proc/meminfo", "proc/self/status", "proc/self/limits",
+        for (const char* relative : {"etc/os-release", "proc/meminfo", "proc/self/status", "proc/self/limits",
                                    "proc/self/maps", "proc/cpuinfo", "proc/sys/kernel/hostname",
                                    "sys/devices/system/cpu/online"}) {
+            const QString rel = QString::fromLatin1(relative);
             QDir().mkpath(QFileInfo(dir.filePath(rel)).path());
             QFile::copy(kFixtures + u'/' + rel, dir.filePath(rel));
         }

@@ -1,9 +1,9 @@
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/AdTerminal.h"
-#include "platform/Errors.h"
-#include "platform/SkinData.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/base/Errors.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QActionGroup>

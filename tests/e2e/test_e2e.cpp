@@ -3,8 +3,8 @@
 // a real pseudo-terminal, driven by keyboard, and its settings file read
 // back after it closes.
 #include "display/MMLedLabel.h"
-#include "platform/IniFile.h"
-#include "tests/support/ScreenMatch.h"
+#include "platform/base/IniFile.h"
+#include "support/ScreenMatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // Any settings file content, then every read operation on it, and a write
 // that must leave every other section and key readable as before.
-#include "platform/IniFile.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/IntegerText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (value && value->size() > IniText::kMaxValueLength)
                 std::abort();
             if (value)
-                (void)IniText::ParseInteger(*value);
+                (void)ParseInteger(*value);
         }
     }
 

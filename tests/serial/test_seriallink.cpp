@@ -1,16 +1,16 @@
 // The main window's serial link: OpenPort, ClosePort, the packet events and
 // the File menu, on real pseudo-terminals.
-#include "../platform/SerialTestKit.h"
+#include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
-#include "platform/AdTerminal.h"
-#include "platform/ApdComPort.h"
-#include "platform/ApdDataPacket.h"
-#include "platform/ApdStatusLight.h"
-#include "platform/ComSelectForm.h"
-#include "platform/Errors.h"
-#include "platform/SkinData.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComSelectForm.h"
+#include "platform/base/Errors.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // The settings file beside the test executable, which each settings test
 // has to itself: written by hand, read back, removed between cases.
 
-#include "platform/AppPaths.h"
+#include "platform/base/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

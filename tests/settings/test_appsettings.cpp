@@ -2,10 +2,10 @@
 
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/ClickLabel.h"
-#include "platform/Errors.h"
-#include "platform/IniFile.h"
-#include "platform/SkinData.h"
+#include "platform/widgets/ClickLabel.h"
+#include "platform/base/Errors.h"
+#include "platform/base/IniFile.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
 #include "PortConfig.h"
 #include "SettingsFile.h"
-#include "../platform/SerialTestKit.h"
+#include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
-#include "platform/AdTerminal.h"
-#include "platform/ApdComPort.h"
-#include "platform/ApdStatusLight.h"
-#include "platform/ComPortOptions.h"
-#include "platform/Errors.h"
-#include "platform/SerialDevices.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComPortOptions.h"
+#include "platform/base/Errors.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <QApplication>
 #include <QCheckBox>

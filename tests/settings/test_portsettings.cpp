@@ -1,10 +1,10 @@
 #include "PortConfig.h"
 #include "SettingsFile.h"
-#include "../platform/SerialTestKit.h"
+#include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
-#include "platform/ApdComPort.h"
-#include "platform/Errors.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/base/Errors.h"
 
 #include <QSignalSpy>
 #include <QtTest>

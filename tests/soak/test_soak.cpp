@@ -3,14 +3,14 @@
 // the last PS and RT sent, the echo holds one terminal row per line, memory
 // stays flat once the stream is under way, and the window closes cleanly so
 // that LeakSanitizer (in the sanitizer build) finds nothing left over.
-#include "../platform/SerialTestKit.h"
+#include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/AdTerminal.h"
-#include "platform/ApdComPort.h"
-#include "platform/Errors.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/base/Errors.h"
 
 #include <QtTest>
 

@@ -1,0 +1,12 @@
+#include "platform/base/MainForm.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+QPointer<QWidget> mainForm;
+}
+
+QWidget* MainForm() { return mainForm; }
+
+void SetMainForm(QWidget* form) { mainForm = form; }

@@ -1,0 +1,219 @@
+#include "platform/serial/ApdComPort.h"
+
+#include "platform/base/Errors.h"
+#include "platform/serial/SerialDevices.h"
+
+#include <QSocketNotifier>
+
+#include <cstring>
+
+namespace {
+// Reads per wake-up before the event loop gets its turn again; what is left
+// wakes us once more.
+constexpr int kReadsPerWake = 16;
+// DTR/DSR handshake: drop DTR above the high mark of the driver's 4 KB line
+// buffer, raise it again below the low mark.
+constexpr int kHoldAbove = 3072;
+constexpr int kReleaseBelow = 1024;
+}
+
+TApdComPort::TApdComPort(QObject* parent) : QObject(parent) {}
+
+TApdComPort::~TApdComPort()
+{
+    delete notifier_;
+    notifier_ = nullptr;
+    device_.reset(); // quietly: no signals while being destroyed
+}
+
+TSerialConfig TApdComPort::Config() const
+{
+    TSerialConfig c;
+    c.baud = baud_;
+    c.parity = parity_;
+    c.dataBits = dataBits_;
+    c.stopBits = stopBits_;
+    c.rtsCts = hwFlow_ & hwfUseRTS;
+    c.xonXoffReceive = swFlow_ & swfReceive;
+    c.xonXoffTransmit = swFlow_ & swfTransmit;
+    c.xon = xon_;
+    c.xoff = xoff_;
+    return c;
+}
+
+template <typename T>
+void TApdComPort::Change(T& field, T value)
+{
+    const T old = field;
+    field = value;
+    if (!Open())
+        return;
+    try {
+        device_->Configure(Config());
+    } catch (...) {
+        field = old;
+        throw;
+    }
+}
+
+void TApdComPort::SetComNumber(uint16_t n)
+{
+    // An open port moves to the new device.
+    const bool wasOpen = Open();
+    if (wasOpen && n == comNumber_)
+        return;
+    SetOpen(false);
+    comNumber_ = n;
+    if (wasOpen)
+        SetOpen(true);
+}
+
+void TApdComPort::SetBaud(int32_t baud) { Change(baud_, baud); }
+void TApdComPort::SetParity(TParity parity) { Change(parity_, parity); }
+void TApdComPort::SetDataBits(uint16_t bits) { Change(dataBits_, bits); }
+void TApdComPort::SetStopBits(uint16_t bits) { Change(stopBits_, bits); }
+void TApdComPort::SetHWFlowOptions(THWFlowOptionSet options)
+{
+    Change(hwFlow_, options);
+    if (Open() && !(hwFlow_ & hwfUseDTR) && dtrHeld_) {
+        device_->SetDTR(true);
+        dtrHeld_ = false;
+    }
+}
+void TApdComPort::SetSWFlowOptions(TSWFlowOptions options) { Change(swFlow_, options); }
+void TApdComPort::SetXOnChar(uint8_t c) { Change(xon_, c); }
+void TApdComPort::SetXOffChar(uint8_t c) { Change(xoff_, c); }
+
+bool TApdComPort::Open() const { return device_ && device_->IsOpen(); }
+
+void TApdComPort::SetOpen(bool open)
+{
+    if (open == Open())
+        return;
+    if (!open) {
+        // A receiver of DataReceived may close the port while the notifier
+        // is still delivering: it is unhooked now and deleted later.
+        notifier_->setEnabled(false);
+        notifier_->disconnect(this);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+        device_.reset();
+        lost_ = dtrHeld_ = false;
+        shownAs_.clear();
+        emit OpenChanged(false);
+        return;
+    }
+
+    if (comNumber_ == 0) {
+        const int chosen = chooser_ ? chooser_() : 0;
+        if (chosen <= 0)
+            throw EComPort(QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
+        comNumber_ = uint16_t(chosen);
+    }
+    const QString path = DevicePathForPort(comNumber_);
+    const QString shownAs = PortDisplayName(comNumber_);
+    if (path.isEmpty())
+        throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
+
+    auto device = std::make_unique<TSerialDevice>();
+    device->Open(path, shownAs, Config());
+    device_ = std::move(device);
+    shownAs_ = shownAs;
+    lost_ = dtrHeld_ = false;
+    ++connection_;
+    notifier_ = new QSocketNotifier(device_->Handle(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TApdComPort::OnReadable);
+    emit OpenChanged(true);
+}
+
+void TApdComPort::OnReadable()
+{
+    const uint64_t connection = connection_;
+    for (int i = 0; i < kReadsPerWake; ++i) {
+        QByteArray bytes;
+        int error = 0;
+        switch (device_->Read(bytes, &error)) {
+        case TSerialDevice::ReadResult::Empty:
+            HoldSenderIfFull();
+            return;
+        case TSerialDevice::ReadResult::Lost:
+            ReportLost(error);
+            return;
+        case TSerialDevice::ReadResult::Data:
+            bytesReceived_ += uint64_t(bytes.size());
+            if (!bytes.isEmpty())
+                emit DataReceived(bytes);
+            // A receiver may have closed or reopened the port.
+            if (!Open() || connection != connection_)
+                return;
+            break;
+        }
+    }
+    HoldSenderIfFull();
+}
+
+// The DTR/DSR handshake is ours to do: the driver only knows RTS/CTS.
+void TApdComPort::HoldSenderIfFull()
+{
+    if (!(hwFlow_ & hwfUseDTR))
+        return;
+    const int waiting = device_->InputWaiting();
+    if (!dtrHeld_ && waiting >= kHoldAbove)
+        dtrHeld_ = device_->SetDTR(false);
+    else if (dtrHeld_ && waiting <= kReleaseBelow)
+        dtrHeld_ = !device_->SetDTR(true);
+}
+
+// Reading stops at once (a hung-up descriptor stays readable and would
+// otherwise wake the loop without end); the news goes out from the event
+// loop, after the reader has returned.
+void TApdComPort::ReportLost(int error)
+{
+    notifier_->setEnabled(false);
+    lost_ = true;
+    const QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the device hung up");
+    const QString message = QStringLiteral("The serial device %1 was lost (%2). The port has been closed.").arg(shownAs_, why);
+    const uint64_t connection = connection_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection, message] {
+            if (Open() && lost_ && connection == connection_)
+                emit DeviceLost(message);
+        },
+        Qt::QueuedConnection);
+}
+
+void TApdComPort::FlushInBuffer()
+{
+    if (Open())
+        device_->FlushInput();
+}
+
+void TApdComPort::Assign(const TApdComPort& o)
+{
+    comNumber_ = o.comNumber_;
+    baud_ = o.baud_;
+    parity_ = o.parity_;
+    dataBits_ = o.dataBits_;
+    stopBits_ = o.stopBits_;
+    hwFlow_ = o.hwFlow_;
+    swFlow_ = o.swFlow_;
+    xon_ = o.xon_;
+    xoff_ = o.xoff_;
+}
+
+int TApdComPort::InBuffUsed() const { return Open() ? device_->InputWaiting() : 0; }
+
+std::optional<int> TApdComPort::ModemLines() const
+{
+    if (!Open() || lost_)
+        return std::nullopt;
+    return device_->ModemLines();
+}
+
+std::optional<TSerialLineEvents> TApdComPort::LineEvents() const
+{
+    if (!Open() || lost_)
+        return std::nullopt;
+    return device_->LineEvents();
+}

@@ -1,0 +1,134 @@
+#include "platform/serial/ApdDataPacket.h"
+
+#include "platform/serial/ApdComPort.h"
+#include "platform/base/Errors.h"
+#include "platform/serial/TickWait.h"
+
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}
+
+TApdDataPacket::TApdDataPacket(QObject* parent) : QObject(parent), timer_(new QTimer(this))
+{
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TApdDataPacket::OnTimer);
+}
+
+TApdDataPacket::~TApdDataPacket() = default;
+
+void TApdDataPacket::SetComPort(TApdComPort* port)
+{
+    if (port_)
+        disconnect(port_, nullptr, this, nullptr);
+    Disarm();
+    port_ = port;
+    if (!port_)
+        return;
+    connect(port_, &TApdComPort::DataReceived, this, &TApdDataPacket::OnData);
+    connect(port_, &TApdComPort::OpenChanged, this, &TApdDataPacket::OnOpenChanged);
+    if (Armed())
+        Arm();
+}
+
+bool TApdDataPacket::Armed() const { return enabled_ && port_ && port_->Open(); }
+
+void TApdDataPacket::SetEnabled(bool on)
+{
+    if (on == enabled_)
+        return;
+    enabled_ = on;
+    if (Armed())
+        Arm();
+    else
+        Disarm();
+}
+
+void TApdDataPacket::SetTimeoutTicks(int ticks)
+{
+    timeoutTicks_ = ticks;
+    if (Armed())
+        StartTimer();
+}
+
+qint64 TApdDataPacket::TimeoutMs() const { return qint64(timeoutTicks_) * TickMs(); }
+
+void TApdDataPacket::Arm()
+{
+    framer_.Reset();
+    ++arming_;
+    armedAtMs_ = nowMs();
+    StartTimer();
+}
+
+void TApdDataPacket::Disarm()
+{
+    framer_.Reset();
+    timer_->stop();
+}
+
+void TApdDataPacket::OnOpenChanged(bool open)
+{
+    // Opening starts with an empty line; closing drops the partial one.
+    if (open && Armed())
+        Arm();
+    else
+        Disarm();
+}
+
+void TApdDataPacket::OnData(const QByteArray& bytes)
+{
+    if (!Armed())
+        return;
+    framer_.Feed(bytes.constData(), bytes.size(), [this](QByteArray&& line) {
+        // Every line re-arms: its successor gets the whole timeout. Reading
+        // the clock per line is cheap next to the rest of a line's way.
+        const uint64_t arming = ++arming_;
+        armedAtMs_ = nowMs();
+        try {
+            emit StringPacket(this, line);
+        } catch (...) {
+            // A failing handler loses its line, not the link.
+            ErrorHandler::ReportCurrentException();
+        }
+        // The handler may have closed the port, disabled or re-armed us.
+        return Armed() && arming == arming_;
+    });
+}
+
+// The timer is not restarted per line: it wakes at the earliest moment the
+// timeout could run out and, if a line re-armed the framer meanwhile, goes
+// back to sleep until the new deadline.
+void TApdDataPacket::StartTimer()
+{
+    if (timeoutTicks_ <= 0) {
+        timer_->stop();
+        return;
+    }
+    const qint64 left = armedAtMs_ + TimeoutMs() - nowMs();
+    timer_->start(std::chrono::milliseconds(std::max<qint64>(left, 0)));
+}
+
+void TApdDataPacket::OnTimer()
+{
+    if (!Armed() || timeoutTicks_ <= 0)
+        return;
+    if (nowMs() - armedAtMs_ < TimeoutMs()) {
+        StartTimer();
+        return;
+    }
+    framer_.Reset();
+    enabled_ = false;
+    try {
+        emit Timeout(this);
+    } catch (...) {
+        ErrorHandler::ReportCurrentException();
+    }
+}

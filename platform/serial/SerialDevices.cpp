@@ -1,0 +1,72 @@
+#include "platform/serial/SerialDevices.h"
+
+#include "platform/base/AppPaths.h"
+#include "platform/base/IniFile.h"
+#include "platform/serial/device/SerialDevice.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+QString devicesFileOverride;
+
+QString builtInPath(int n)
+{
+    if (n >= 1 && n <= 32)
+        return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    if (n >= 33 && n <= 40)
+        return QStringLiteral("/dev/ttyUSB%1").arg(n - 33);
+    if (n >= 41 && n <= 48)
+        return QStringLiteral("/dev/ttyACM%1").arg(n - 41);
+    return {};
+}
+}
+
+void SetSerialDevicesFile(const QString& path) { devicesFileOverride = path; }
+
+QString SerialDevicesFile() { return devicesFileOverride.isEmpty() ? SettingsFilePath() : devicesFileOverride; }
+
+QString DevicePathForPort(int n)
+{
+    if (n < 1 || n > kMaxPortNumber)
+        return {};
+    const TIniFile ini(SerialDevicesFile());
+    const QString key = QStringLiteral("COM%1").arg(n);
+    const QString section = QStringLiteral("Devices");
+    if (ini.ValueExists(section, key))
+        return ini.ReadString(section, key, QString()).trimmed();
+    return builtInPath(n);
+}
+
+bool IsVirtualPort(int n) { return DevicePathForPort(n).startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive); }
+
+bool PortPresent(int n)
+{
+    const QString path = DevicePathForPort(n);
+    if (path.isEmpty())
+        return false;
+    if (path.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive))
+        return !VirtualLinkPath(path).isEmpty();
+    // A plain open and close, as any port scanner does; O_NONBLOCK keeps it
+    // from waiting for carrier.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EBUSY || errno == EACCES || errno == EPERM;
+}
+
+QString PortDisplayName(int n)
+{
+    const QString name = QStringLiteral("COM%1").arg(n);
+    const QString path = DevicePathForPort(n);
+    if (path.isEmpty())
+        return name;
+    if (path.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive))
+        return QStringLiteral("%1 (virtual %2)").arg(name, VirtualLinkPath(path));
+    return QStringLiteral("%1 (%2)").arg(name, path);
+}

@@ -1,0 +1,270 @@
+#include "platform/serial/device/SerialDevice.h"
+
+#include "platform/base/Errors.h"
+#include "platform/serial/device/SerialTermios.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kReadBufferSize = 16384;
+const QString kNoDevice = QStringLiteral("ie_BadId - Specified comport doesn't exist");
+const QString kBusy = QStringLiteral("ie_Open - device already open");
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool isPseudoTerminal(int fd)
+{
+    constexpr unsigned kPtySlaveMajorFirst = 136, kPtySlaveMajorLast = 143; // UNIX98_PTY_SLAVE_MAJOR ...
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtySlaveMajorFirst &&
+           major(st.st_rdev) <= kPtySlaveMajorLast;
+}
+
+// The group that owns a device node, for the permission hint.
+QString deviceGroup(const QString& path)
+{
+    struct stat st {};
+    if (::stat(nativePath(path).constData(), &st) != 0)
+        return QStringLiteral("dialout");
+    if (const group* g = ::getgrgid(st.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return QStringLiteral("dialout");
+}
+
+}
+
+QString VirtualLinkPath(const QString& devicePath)
+{
+    return devicePath.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive) ? devicePath.mid(kVirtualDevicePrefix.size())
+                                                                           : QString();
+}
+
+TSerialDevice::TSerialDevice() = default;
+
+TSerialDevice::~TSerialDevice() { Close(); }
+
+void TSerialDevice::Fail(const QString& message) const
+{
+    throw EComPort(QStringLiteral("%1\nPort: %2").arg(message, shownAs_));
+}
+
+void TSerialDevice::FailErrno(int error, const QString& path) const
+{
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO: // a ttyS node without a UART behind it
+        Fail(kNoDevice);
+    case EBUSY:
+    case EWOULDBLOCK:
+        Fail(kBusy);
+    case EACCES:
+    case EPERM: {
+        const QString group = deviceGroup(path);
+        Fail(QStringLiteral("Access to %1 was refused (%2).\nThe user needs access to this device: on Debian, "
+                            "become a member of the group \"%3\" (sudo adduser $USER %3), then log out and "
+                            "log in again.")
+                 .arg(path, errnoText(error), group));
+    }
+    default:
+        Fail(QStringLiteral("%1: %2").arg(path, errnoText(error)));
+    }
+}
+
+void TSerialDevice::Open(const QString& devicePath, const QString& shownAs, const TSerialConfig& config)
+{
+    Close();
+    shownAs_ = shownAs;
+    const QString link = VirtualLinkPath(devicePath);
+    try {
+        if (!link.isEmpty())
+            OpenVirtual(link);
+        else
+            OpenTty(devicePath);
+        Configure(config);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    // Raise DTR and RTS; a device without modem lines simply has none.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIS, &lines);
+}
+
+void TSerialDevice::OpenTty(const QString& path)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        FailErrno(errno, path);
+    fd_ = configFd_ = fd;
+    if (!::isatty(fd))
+        Fail(kNoDevice + QStringLiteral(" (%1 is not a serial device)").arg(path));
+    // flock holds against every other opener, root included; TIOCEXCL keeps
+    // programs that do not lock from opening the tty at all.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
+        FailErrno(errno, path);
+    pty_ = isPseudoTerminal(fd);
+    serial_icounter_struct ic {};
+    hasCounters_ = ::ioctl(fd, TIOCGICOUNT, &ic) == 0;
+    marked_ = !hasCounters_;
+    countBase_ = {uint64_t(ic.brk), uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun};
+}
+
+void TSerialDevice::OpenVirtual(const QString& linkPath)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0)
+        FailErrno(errno, QStringLiteral("/dev/ptmx"));
+    fd_ = master;
+    char name[128] = {};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0)
+        FailErrno(errno, QStringLiteral("/dev/ptmx"));
+    virtualSlave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (virtualSlave_ < 0)
+        FailErrno(errno, QString::fromLocal8Bit(name));
+    configFd_ = virtualSlave_;
+    pty_ = true;
+    PublishLink(linkPath, QString::fromLocal8Bit(name));
+}
+
+// A link is ours to replace only when it points into /dev/pts at a
+// pseudo-terminal that no longer exists: what an earlier run left behind.
+// A live target means another program serves that port right now.
+void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
+{
+    const QByteArray link = nativePath(linkPath);
+    struct stat st {};
+    if (::lstat(link.constData(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            Fail(QStringLiteral("The virtual port cannot be published at %1: another file has that name").arg(linkPath));
+        const QString old = QFile::symLinkTarget(linkPath);
+        if (!old.startsWith(QStringLiteral("/dev/pts/")))
+            Fail(QStringLiteral("The virtual port cannot be published at %1: another link has that name").arg(linkPath));
+        if (::stat(link.constData(), &st) == 0)
+            Fail(kBusy);
+        ::unlink(link.constData());
+    }
+    if (::symlink(nativePath(target).constData(), link.constData()) != 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            Fail(kBusy);
+        Fail(QStringLiteral("The virtual port cannot be published at %1: %2").arg(linkPath, errnoText(error)));
+    }
+    linkPath_ = linkPath;
+    linkTarget_ = target;
+}
+
+void TSerialDevice::Close()
+{
+    if (!linkPath_.isEmpty()) {
+        // Only our own link goes; someone may have replaced it meanwhile.
+        if (QFile::symLinkTarget(linkPath_) == linkTarget_)
+            ::unlink(nativePath(linkPath_).constData());
+        linkPath_.clear();
+        linkTarget_.clear();
+    }
+    if (virtualSlave_ >= 0)
+        ::close(virtualSlave_);
+    if (fd_ >= 0)
+        ::close(fd_); // releases the flock as well
+    fd_ = configFd_ = virtualSlave_ = -1;
+    hasCounters_ = marked_ = pty_ = false;
+    countBase_ = {};
+    markedInput_ = TSerialMarkedInput();
+}
+
+void TSerialDevice::Configure(const TSerialConfig& config)
+{
+    termios t {};
+    if (::tcgetattr(configFd_, &t) != 0)
+        Fail(errnoText(errno));
+    auto refuse = [this](const QString& why) { Fail(QStringLiteral("The device refused the settings: %1").arg(why)); };
+    if (const QString why = ComposeTermios(t, config, marked_); !why.isEmpty())
+        refuse(why);
+    if (config.baud <= 0)
+        refuse(QStringLiteral("%1 bit/s").arg(config.baud));
+    // A pseudo-terminal has no line to format: it always reports 8 bits and
+    // no parity, and libc calls any other request refused.
+    if (pty_)
+        t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8;
+    const std::optional<speed_t> speed = StandardSpeed(config.baud);
+    cfsetispeed(&t, speed.value_or(B38400));
+    cfsetospeed(&t, speed.value_or(B38400));
+    if (::tcsetattr(configFd_, TCSANOW, &t) != 0)
+        refuse(errnoText(errno));
+    if (!speed && !SetCustomBaudRate(configFd_, config.baud))
+        refuse(QStringLiteral("%1 bit/s (%2)").arg(config.baud).arg(errnoText(errno)));
+    // tcsetattr succeeds when any part applied; a driver that cannot do a
+    // character format silently keeps another one.
+    termios got {};
+    if (::tcgetattr(configFd_, &got) == 0 && (got.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
+        refuse(QStringLiteral("the character format is not supported"));
+}
+
+TSerialDevice::ReadResult TSerialDevice::Read(QByteArray& out, int* error)
+{
+    if (buffer_.empty())
+        buffer_.resize(kReadBufferSize);
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+        out = marked_ ? markedInput_.Decode(buffer_.data(), n) : QByteArray(buffer_.data(), n);
+        return ReadResult::Data;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return ReadResult::Empty;
+    *error = n < 0 ? errno : 0;
+    return ReadResult::Lost;
+}
+
+void TSerialDevice::FlushInput()
+{
+    if (fd_ < 0)
+        return;
+    ::tcflush(fd_, TCIFLUSH);
+    markedInput_.Reset();
+}
+
+int TSerialDevice::InputWaiting() const
+{
+    int waiting = 0;
+    return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+std::optional<int> TSerialDevice::ModemLines() const
+{
+    int bits = 0;
+    if (fd_ < 0 || IsVirtual() || ::ioctl(fd_, TIOCMGET, &bits) != 0)
+        return std::nullopt;
+    return bits;
+}
+
+bool TSerialDevice::SetDTR(bool on)
+{
+    int bit = TIOCM_DTR;
+    return fd_ >= 0 && !IsVirtual() && ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+}
+
+std::optional<TSerialLineEvents> TSerialDevice::LineEvents() const
+{
+    if (marked_)
+        return TSerialLineEvents{markedInput_.Breaks(), markedInput_.Errors()};
+    serial_icounter_struct ic {};
+    if (!hasCounters_ || ::ioctl(fd_, TIOCGICOUNT, &ic) != 0)
+        return std::nullopt;
+    return TSerialLineEvents{uint64_t(ic.brk) - countBase_.breaks,
+            uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun - countBase_.errors};
+}

@@ -1,0 +1,533 @@
+// The serial port, its framer and status lights on real pseudo-terminals.
+#include "support/SerialTestKit.h"
+
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComSelectForm.h"
+#include "platform/base/Errors.h"
+#include "platform/serial/SerialDevices.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+namespace {
+constexpr int kPort = 49; // names nothing unless mapped
+
+QString openError(TApdComPort& port)
+{
+    try {
+        port.SetOpen(true);
+    } catch (const EComPort& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+qint64 cpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// The port with a framer that records what it delivers.
+struct TRig {
+    TApdComPort port;
+    TApdDataPacket framer;
+    QList<QByteArray> lines;
+    TRig()
+    {
+        port.SetComNumber(kPort);
+        framer.SetComPort(&port);
+        QObject::connect(&framer, &TApdDataPacket::StringPacket,
+                         [this](TApdDataPacket*, const QByteArray& d) { lines.append(d); });
+    }
+};
+}
+
+class TestSerialPort : public QObject {
+    Q_OBJECT
+private slots:
+
+    // ---- port numbers and device paths
+
+    void builtInDeviceTable_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("COM1") << 1 << "/dev/ttyS0";
+        QTest::newRow("COM32") << 32 << "/dev/ttyS31";
+        QTest::newRow("COM33") << 33 << "/dev/ttyUSB0";
+        QTest::newRow("COM40") << 40 << "/dev/ttyUSB7";
+        QTest::newRow("COM41") << 41 << "/dev/ttyACM0";
+        QTest::newRow("COM48") << 48 << "/dev/ttyACM7";
+        QTest::newRow("COM49") << 49 << "";
+        QTest::newRow("COM50") << 50 << "";
+        QTest::newRow("0") << 0 << "";
+        QTest::newRow("51") << 51 << "";
+    }
+    void builtInDeviceTable()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, path);
+        TSerialTestSetup setup;
+        QCOMPARE(DevicePathForPort(n), path);
+        QCOMPARE(PortDisplayName(n), path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path));
+    }
+
+    void settingsFileMapsPorts()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map({{7, QStringLiteral("/dev/serial/by-id/usb-FTDI-if00")}, {kPort, pty.SlavePath()},
+                   {50, QStringLiteral("virtual:/tmp/rds-in")}});
+        QCOMPARE(DevicePathForPort(7), QStringLiteral("/dev/serial/by-id/usb-FTDI-if00"));
+        QCOMPARE(DevicePathForPort(8), QStringLiteral("/dev/ttyS7"));
+        QCOMPARE(PortDisplayName(kPort), QStringLiteral("COM49 (%1)").arg(pty.SlavePath()));
+        QVERIFY(IsVirtualPort(50));
+        QVERIFY(!IsVirtualPort(kPort));
+        QCOMPARE(PortDisplayName(50), QStringLiteral("COM50 (virtual /tmp/rds-in)"));
+        QVERIFY(PortPresent(kPort));
+        QVERIFY(PortPresent(50)); // a virtual port is always there
+        QVERIFY(!PortPresent(7));
+    }
+
+    // ---- opening, errors
+
+    void opensAndConfiguresTheDevice_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<int>("hw");
+        QTest::addColumn<int>("sw");
+        QTest::addColumn<uint>("cflag");  // expected format bits
+        QTest::addColumn<uint>("iflag");  // expected flow bits
+        QTest::newRow("9600 8N1") << 9600 << int(pNone) << 8 << 1 << 0 << int(swfNone) << uint(CS8) << 0u;
+        QTest::newRow("19200 7O2 RTS/CTS") << 19200 << int(pOdd) << 7 << 2 << 10 << int(swfNone)
+                                            << uint(CS7 | PARENB | PARODD | CSTOPB | CRTSCTS) << 0u;
+        QTest::newRow("57600 6E1 xon/xoff both") << 57600 << int(pEven) << 6 << 1 << 0 << int(swfBoth)
+                                                  << uint(CS6 | PARENB) << uint(IXON | IXOFF);
+        QTest::newRow("2400 5M1 receive") << 2400 << int(pMark) << 5 << 1 << 5 << int(swfReceive)
+                                          << uint(CS5 | PARENB | PARODD | CMSPAR) << uint(IXOFF);
+        QTest::newRow("250000 8S1 transmit") << 250000 << int(pSpace) << 8 << 1 << 0 << int(swfTransmit)
+                                             << uint(CS8 | PARENB | CMSPAR) << uint(IXON);
+    }
+    void opensAndConfiguresTheDevice()
+    {
+        QFETCH(int, baud);
+        QFETCH(int, parity);
+        QFETCH(int, dataBits);
+        QFETCH(int, stopBits);
+        QFETCH(int, hw);
+        QFETCH(int, sw);
+        QFETCH(uint, cflag);
+        QFETCH(uint, iflag);
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        port.SetBaud(baud);
+        port.SetParity(TParity(parity));
+        port.SetDataBits(uint16_t(dataBits));
+        port.SetStopBits(uint16_t(stopBits));
+        port.SetHWFlowOptions(THWFlowOptionSet(hw));
+        port.SetSWFlowOptions(TSWFlowOptions(sw));
+        port.SetXOnChar(0x11);
+        port.SetXOffChar(0x13);
+        QSignalSpy opened(&port, &TApdComPort::OpenChanged);
+        port.SetOpen(true);
+        QVERIFY(port.Open());
+        QCOMPARE(opened.count(), 1);
+
+        // Termios requests on the master side read the slave's settings. A
+        // pseudo-terminal keeps everything but the data bits and parity
+        // enable, which it forces to 8 and off.
+        termios t {};
+        QCOMPARE(tcgetattr(pty.Master(), &t), 0);
+        QCOMPARE(uint(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS)),
+                 uint((cflag & ~(CSIZE | PARENB)) | CS8));
+        QCOMPARE(uint(t.c_iflag & (IXON | IXOFF)), iflag);
+        QVERIFY(t.c_cflag & CLOCAL);
+        QCOMPARE(t.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
+        QCOMPARE(int(t.c_cc[VSTART]), 0x11);
+        QCOMPARE(int(t.c_cc[VSTOP]), 0x13);
+        if (baud == 9600)
+            QCOMPARE(cfgetospeed(&t), speed_t(B9600));
+
+        port.SetOpen(false);
+        QVERIFY(!port.Open());
+        QCOMPARE(opened.count(), 2);
+    }
+
+    void settersApplyToAnOpenPort()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        port.SetOpen(true);
+        port.SetBaud(57600);
+        port.SetStopBits(2);
+        termios t {};
+        tcgetattr(pty.Master(), &t);
+        QCOMPARE(cfgetospeed(&t), speed_t(B57600));
+        QVERIFY(t.c_cflag & CSTOPB);
+
+        // A value the device cannot take is refused and not kept.
+        QVERIFY_THROWS_EXCEPTION(EComPort, port.SetDataBits(9));
+        QCOMPARE(int(port.DataBits()), 8);
+        QVERIFY(port.Open());
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("mapping"); // COM49=...; "" leaves it unmapped
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("unmapped number") << "" << "ie_BadId - Specified comport doesn't exist" << "COM49";
+        QTest::newRow("missing node") << "/dev/ttyDoesNotExist9" << "ie_BadId - Specified comport doesn't exist"
+                                      << "/dev/ttyDoesNotExist9";
+        QTest::newRow("not a tty") << "/dev/null" << "ie_BadId - Specified comport doesn't exist" << "/dev/null";
+    }
+    void openFailures()
+    {
+        QFETCH(QString, mapping);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        TSerialTestSetup setup;
+        if (!mapping.isEmpty())
+            setup.Map(kPort, mapping);
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        const QString error = openError(port);
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QVERIFY2(error.contains(detail), qPrintable(error));
+        QVERIFY(!port.Open());
+    }
+
+    void busyDeviceIsRefused()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TApdComPort first;
+        first.SetComNumber(kPort);
+        first.SetOpen(true);
+        TApdComPort second;
+        second.SetComNumber(kPort);
+        const QString error = openError(second);
+        QVERIFY2(error.startsWith(QStringLiteral("ie_Open - device already open")), qPrintable(error));
+        QVERIFY(error.contains(pty.SlavePath()));
+        QVERIFY(!second.Open());
+        // Held by another user still counts as present.
+        QVERIFY(PortPresent(kPort));
+        first.SetOpen(false);
+        second.SetOpen(true);
+        QVERIFY(second.Open());
+    }
+
+    // ---- the port selection prompt
+
+    void promptListsPresentPortsWithTheirDevices()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map({{kPort, pty.SlavePath()}, {50, QStringLiteral("virtual:%1/link").arg(setup.Folder())}});
+        TComSelectForm form;
+        form.FillPorts();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Select Port"));
+        QCOMPARE(form.Label1->text(), QStringLiteral("The configured serial port is not valid."));
+        QCOMPARE(form.Label2->text(), QStringLiteral("Please choose another port."));
+        QVERIFY(form.OKBtn->isDefault());
+        const QComboBox* list = form.PortsComboBox;
+        QVERIFY(list->count() >= 2);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->itemText(list->count() - 2), QStringLiteral("COM49 (%1)").arg(pty.SlavePath()));
+        QCOMPARE(list->itemText(list->count() - 1), QStringLiteral("COM50 (virtual %1/link)").arg(setup.Folder()));
+        form.PortsComboBox->setCurrentIndex(list->count() - 2);
+        QCOMPARE(form.SelectedPort(), kPort);
+    }
+
+    void chooserAnswersOpenAPortWithoutNumber()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TApdComPort port;
+        port.SetPortChooser([] { return kPort; });
+        port.SetOpen(true);
+        QVERIFY(port.Open());
+        QCOMPARE(int(port.ComNumber()), kPort);
+        port.SetOpen(false);
+
+        TApdComPort declined;
+        declined.SetPortChooser([] { return 0; });
+        QCOMPARE(openError(declined), QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
+        QVERIFY(!declined.Open());
+        QCOMPARE(int(declined.ComNumber()), 0);
+
+        TApdComPort withoutChooser;
+        QCOMPARE(openError(withoutChooser), QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
+    }
+
+    // ---- receiving and framing
+
+    void framedLinesArriveWithMarksUndone()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        rig.port.SetOpen(true);
+        // 0xFF is doubled by a line that marks errors; the reader undoes it.
+        pty.Send(QByteArray("PS \xff\xfe\0x\rRT ok\r", 14));
+        QTRY_COMPARE(rig.lines.size(), 2);
+        QCOMPARE(rig.lines[0], QByteArray("PS \xff\xfe\0x", 7));
+        QCOMPARE(rig.lines[1], QByteArray("RT ok"));
+    }
+
+    void closingDropsThePartialLineAndOpeningRearms()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        rig.port.SetOpen(true);
+        pty.Send("half a li");
+        QTRY_COMPARE(rig.framer.PendingSize(), 9);
+        rig.port.SetOpen(false);
+        QCOMPARE(rig.framer.PendingSize(), 0);
+        rig.port.SetOpen(true);
+        pty.Send("whole\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"whole"});
+    }
+
+    void flushDropsBytesNotYetRead()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        rig.port.SetOpen(true);
+        pty.Send("dropped\r");
+        // Let the kernel pass the bytes to the line, without running events.
+        QDeadlineTimer kernel(5000);
+        while (rig.port.InBuffUsed() < 8 && !kernel.hasExpired())
+            QThread::usleep(500);
+        QCOMPARE(rig.port.InBuffUsed(), 8);
+        rig.port.FlushInBuffer();
+        QCOMPARE(rig.port.InBuffUsed(), 0);
+        pty.Send("kept\r");
+        QTRY_VERIFY(!rig.lines.isEmpty());
+        QCOMPARE(rig.lines.last(), QByteArray("kept"));
+    }
+
+    void timeoutDropsThePartialLineUntilRearmed()
+    {
+        TSerialTestSetup setup(2);
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        rig.framer.SetTimeoutTicks(25); // 50 ms
+        QSignalSpy timeouts(&rig.framer, &TApdDataPacket::Timeout);
+        rig.port.SetOpen(true);
+        pty.Send("no end in sight");
+        QVERIFY(timeouts.wait(5000));
+        QCOMPARE(timeouts.count(), 1);
+        QVERIFY(!rig.framer.Enabled());
+        QCOMPARE(rig.framer.PendingSize(), 0);
+
+        // Disabled: bytes are not framed, no further timeout comes.
+        pty.Send("ignored\r");
+        QVERIFY(!timeouts.wait(150));
+        QVERIFY(rig.lines.isEmpty());
+
+        rig.framer.SetEnabled(true);
+        pty.Send("next\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"next"});
+        QCOMPARE(timeouts.count(), 1);
+    }
+
+    void failingHandlerLosesOnlyItsLine()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        QStringList reported;
+        ErrorHandler::SetSink([&](const QString& m) { reported << m; });
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [](TApdDataPacket*, const QByteArray& d) {
+            if (d == "bad")
+                throw EComPort(QStringLiteral("handler failed"));
+        });
+        rig.port.SetOpen(true);
+        pty.Send("one\rbad\rtwo\r");
+        QTRY_COMPARE(rig.lines.size(), 3);
+        QCOMPARE(reported, QStringList{"handler failed"});
+        ErrorHandler::SetSink({});
+    }
+
+    // ---- a device that goes away
+
+    void vanishedDeviceStopsReadingAndIsReportedOnce()
+    {
+        TSerialTestSetup setup;
+        auto pty = std::make_unique<TPtyPair>();
+        setup.Map(kPort, pty->SlavePath());
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        QSignalSpy lost(&port, &TApdComPort::DeviceLost);
+        port.SetOpen(true);
+        const QString device = pty->SlavePath();
+        pty.reset(); // the adapter is pulled
+        QVERIFY(lost.wait(5000));
+        QVERIFY2(lost.first().first().toString().contains(device), qPrintable(lost.first().first().toString()));
+        QVERIFY(port.Lost());
+        QVERIFY(!port.ModemLines());
+
+        // The hung-up descriptor must not keep the loop busy.
+        const qint64 cpuBefore = cpuMs();
+        QEventLoop idle;
+        QTimer::singleShot(300, &idle, &QEventLoop::quit);
+        idle.exec();
+        QVERIFY2(cpuMs() - cpuBefore < 100, qPrintable(QString::number(cpuMs() - cpuBefore)));
+        QCOMPARE(lost.count(), 1);
+
+        port.SetOpen(false);
+        QVERIFY(!port.Lost());
+        TPtyPair back;
+        setup.Map(kPort, back.SlavePath());
+        port.SetOpen(true);
+        QVERIFY(port.Open());
+    }
+
+    // ---- the virtual null-modem port
+
+    void virtualPortPublishesALinkAndReceivesThroughIt()
+    {
+        TSerialTestSetup setup;
+        const QString link = setup.Folder() + QStringLiteral("/rds");
+        setup.Map(kPort, QStringLiteral("virtual:") + link);
+        TRig rig;
+        rig.port.SetOpen(true);
+        const QString target = QFile::symLinkTarget(link);
+        QVERIFY2(target.startsWith(QStringLiteral("/dev/pts/")), qPrintable(target));
+
+        // Writers come and go; the port does not notice them leaving.
+        for (const char* line : {"PS ONE\r", "PS TWO\r"}) {
+            QFile writer(link);
+            QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            QCOMPARE(writer.write(line), qint64(strlen(line)));
+            writer.close();
+        }
+        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS ONE", "PS TWO"}));
+        QVERIFY(!rig.port.Lost());
+        QVERIFY(!rig.port.ModemLines());
+
+        rig.port.SetOpen(false);
+        QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+    }
+
+    void virtualPortReplacesOnlyItsOwnStaleLink()
+    {
+        TSerialTestSetup setup;
+        const QString link = setup.Folder() + QStringLiteral("/rds");
+        setup.Map(kPort, QStringLiteral("virtual:") + link);
+
+        // Left behind by a run that ended abruptly: replaced.
+        QVERIFY(QFile::link(QStringLiteral("/dev/pts/987654"), link));
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        port.SetOpen(true);
+        QVERIFY(QFile::symLinkTarget(link) != QStringLiteral("/dev/pts/987654"));
+
+        // Served by a live port: busy.
+        TApdComPort second;
+        second.SetComNumber(kPort);
+        QVERIFY(openError(second).startsWith(QStringLiteral("ie_Open - device already open")));
+        port.SetOpen(false);
+
+        // Anything else is never touched.
+        QFile other(link);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("keep me");
+        other.close();
+        const QString error = openError(port);
+        QVERIFY2(error.contains(link), qPrintable(error));
+        QVERIFY(!port.Open());
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("keep me"));
+    }
+
+    // ---- status lights
+
+    void lightsFollowThePort()
+    {
+        TSerialTestSetup setup(60000); // the test makes the ticks itself
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        TApdStatusLight lamps[8];
+        TApdSLController lights;
+        lights.Lights = {&lamps[0], &lamps[1], &lamps[2], &lamps[3], &lamps[4], &lamps[5], &lamps[6], &lamps[7]};
+        for (TApdStatusLight& l : lamps)
+            l.SetLit(true);
+        lights.SetComPort(&port);
+
+        // On while closed: remembered, nothing runs.
+        lights.SetMonitoring(true);
+        QVERIFY(lights.Monitoring());
+        QVERIFY(!lights.Watching());
+        port.SetOpen(true);
+        QVERIFY(lights.Watching());
+        // Opened: all dark, a pseudo-terminal reports no modem lines.
+        for (TApdStatusLight& l : lamps)
+            QVERIFY(!l.Lit());
+
+        pty.Send("x");
+        QTRY_VERIFY(lights.Lights.RXDLight->Lit());
+        lights.Tick(); // saw the byte arrive
+        QVERIFY(lights.Lights.RXDLight->Lit());
+        lights.Tick(); // nothing new: dark
+        QVERIFY(!lights.Lights.RXDLight->Lit());
+        QVERIFY(!lights.Lights.TXDLight->Lit());
+
+        port.SetOpen(false);
+        QVERIFY(!lights.Watching());
+        QVERIFY(lights.Monitoring());
+        lights.SetMonitoring(false);
+        port.SetOpen(true);
+        QVERIFY(!lights.Watching());
+    }
+
+    void lampColours()
+    {
+        TApdStatusLight lamp;
+        QCOMPARE(lamp.size(), QSize(13, 13));
+        QCOMPARE(lamp.LitColor(), QColor(255, 0, 0));
+        QCOMPARE(lamp.NotLitColor(), QColor(0, 128, 0));
+        lamp.SetLit(true);
+        const QImage lit = lamp.grab().toImage();
+        QCOMPARE(QColor(lit.pixel(6, 6)).red() > 200, true);
+        lamp.SetLit(false);
+        const QImage dark = lamp.grab().toImage();
+        QVERIFY(QColor(dark.pixel(6, 6)).green() > 100 && QColor(dark.pixel(6, 6)).red() < 100);
+    }
+};
+
+QTEST_MAIN(TestSerialPort)
+#include "test_serialport.moc"

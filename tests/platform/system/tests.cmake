@@ -1,0 +1,2 @@
+# The crash reporter, in child processes that crash.
+dialmira_add_test(test_crash ${CMAKE_CURRENT_LIST_DIR}/test_crash.cpp)
