@@ -51,7 +51,7 @@ void fitWidth(QLabel* label, int rightEdge = -1)
     const int left = rightEdge < 0 ? label->x() : rightEdge - w;
     label->setGeometry(left, label->y(), w, label->height());
 }
-}
+} // namespace
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 {
@@ -103,9 +103,11 @@ void TfrmAbout::CreateControls()
 
     Label1 = makeLabel(PanelTop, "Label1", QRect(46, 80, 47, 14), arial(11, true), Qt::AlignRight | Qt::AlignVCenter);
     Label1->setText(QStringLiteral("Version:"));
-    LabelVersion = makeLabel(PanelTop, "LabelVersion", QRect(103, 80, 46, 14), arial(11), Qt::AlignLeft | Qt::AlignVCenter);
+    LabelVersion =
+        makeLabel(PanelTop, "LabelVersion", QRect(103, 80, 46, 14), arial(11), Qt::AlignLeft | Qt::AlignVCenter);
     LabelVersion->setText(QStringLiteral("Unknown"));
-    LabelCopyright = makeLabel(PanelTop, "LabelCopyright", QRect(330, 5, 3, 14), arial(11), Qt::AlignRight | Qt::AlignVCenter);
+    LabelCopyright =
+        makeLabel(PanelTop, "LabelCopyright", QRect(330, 5, 3, 14), arial(11), Qt::AlignRight | Qt::AlignVCenter);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" System Information "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -147,11 +149,15 @@ void TfrmAbout::CreateMenu()
     const auto guarded = [this](void (TfrmAbout::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
-    puExpandAllNodes = PopupMnuTreeView->addAction(QStringLiteral("Expand All"), this, guarded(&TfrmAbout::puExpandAllNodesClick));
-    puCollapseAllNodes = PopupMnuTreeView->addAction(QStringLiteral("Collapse All"), this, guarded(&TfrmAbout::puCollapseAllNodesClick));
+    puExpandAllNodes =
+        PopupMnuTreeView->addAction(QStringLiteral("Expand All"), this, guarded(&TfrmAbout::puExpandAllNodesClick));
+    puCollapseAllNodes =
+        PopupMnuTreeView->addAction(QStringLiteral("Collapse All"), this, guarded(&TfrmAbout::puCollapseAllNodesClick));
     Sep1 = PopupMnuTreeView->addSeparator();
-    puSaveInfotoFile = PopupMnuTreeView->addAction(QStringLiteral("Save Info to File"), this, guarded(&TfrmAbout::puSaveInfotoFileClick));
-    puMnuPrintInfo = PopupMnuTreeView->addAction(QStringLiteral("Print Info (Default Printer)"), this, guarded(&TfrmAbout::puMnuPrintInfoClick));
+    puSaveInfotoFile = PopupMnuTreeView->addAction(QStringLiteral("Save Info to File"), this,
+                                                   guarded(&TfrmAbout::puSaveInfotoFileClick));
+    puMnuPrintInfo = PopupMnuTreeView->addAction(QStringLiteral("Print Info (Default Printer)"), this,
+                                                 guarded(&TfrmAbout::puMnuPrintInfoClick));
     // Printers come and go while the dialog is open: ask at every opening.
     connect(PopupMnuTreeView, &QMenu::aboutToShow, this, guarded(&TfrmAbout::PopupMnuTreeViewPopup));
     connect(TVSysInfo, &QWidget::customContextMenuRequested, this,

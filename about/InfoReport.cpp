@@ -31,7 +31,7 @@ AboutMessage::Sink& sink()
 }
 
 QString timeStamp(const QDateTime& now) { return QStringLiteral("Time Stamp: ") + DateTimeToStr(now); }
-}
+} // namespace
 
 QList<TReportNode> TreeNodes(const QTreeWidget* tree)
 {
@@ -56,7 +56,7 @@ TReportFile ReportFileLines(const QString& product, const QString& version, cons
                             const QDateTime& now)
 {
     TReportFile report;
-    report.Head = {kRule, QString(), QStringLiteral("Product: ") + product, QStringLiteral("Version: ") + version,
+    report.Head = {kRule,     QString(), QStringLiteral("Product: ") + product, QStringLiteral("Version: ") + version,
                    QString(), kRule};
     if (!nodes.isEmpty())
         report.Tree = RenderTree(nodes) << QString() << kRule;
@@ -68,7 +68,7 @@ QStringList PrintLines(const QString& product, const QString& version, const QLi
                        const QDateTime& now)
 {
     return QStringList{QString(), QStringLiteral("Product: ") + product, QStringLiteral("Version: ") + version} +
-           RenderTree(nodes) + QStringList{QString(), timeStamp(now)};
+        RenderTree(nodes) + QStringList{QString(), timeStamp(now)};
 }
 
 QString UpperCaseAsciiLetters(QString text)
@@ -113,8 +113,8 @@ void TfrmAbout::puSaveInfotoFileClick()
 void TfrmAbout::SaveInfoToFile(const QString& FileName)
 {
     TWaitCursor wait;
-    const TReportFile report = ReportFileLines(fcLabelSignature->Caption(), LabelVersion->text(),
-                                               TreeNodes(TVSysInfo), QDateTime::currentDateTime());
+    const TReportFile report = ReportFileLines(fcLabelSignature->Caption(), LabelVersion->text(), TreeNodes(TVSysInfo),
+                                               QDateTime::currentDateTime());
     // Unbuffered, so that a refused write shows at the line that failed.
     QFile file(FileName);
     const auto write = [&file](const QStringList& lines) {

@@ -43,7 +43,7 @@ namespace AboutMessage {
 using Sink = std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>;
 void SetSink(Sink sink);
 void Show(QMessageBox::Icon icon, const QString& caption, const QString& text);
-}
+} // namespace AboutMessage
 
 // Shows the hourglass until it goes out of scope, whatever the way out.
 class TWaitCursor {

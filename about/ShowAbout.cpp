@@ -31,7 +31,7 @@ void centreOver(QWidget* dialog, const QWidget* owner)
     const QRect frame = owner->frameGeometry();
     dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
-}
+} // namespace
 
 void TfrmMain::ShowAbout()
 {

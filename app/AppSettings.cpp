@@ -3,9 +3,9 @@
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/AppPaths.h"
-#include "platform/widgets/ClickLabel.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/IniFile.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>

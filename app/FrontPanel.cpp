@@ -10,7 +10,7 @@
 
 namespace {
 // Where the other controls of PanelRadio sit over the picture.
-const QPointF kKnobCentre(68, 94);           // centre of the RadioText hot spot (54, 82, 28 x 24)
+const QPointF kKnobCentre(68, 94);             // centre of the RadioText hot spot (54, 82, 28 x 24)
 const QRectF kDisplayWindow(143, 60, 303, 57); // behind PS, RT and the frequency
 
 const QColor kGlow(0x2f, 0x8c, 0xff);
@@ -150,9 +150,12 @@ void drawDisplayWindow(QPainter& p)
     // Status legends above the fields, as a receiver's display shows them.
     p.setFont(legendFont(7));
     const QColor on(0x4f, 0xc8, 0xff), off(0x1f, 0x3a, 0x4c);
-    const struct { const char* text; qreal x; bool lit; } legends[] = {
-        {"ST", 157, true}, {"RDS", 172, true}, {"AF", 192, true}, {"TA", 207, false}, {"TP", 221, false},
-        {"EON", 235, false}};
+    const struct {
+        const char* text;
+        qreal x;
+        bool lit;
+    } legends[] = {{"ST", 157, true},  {"RDS", 172, true}, {"AF", 192, true},
+                   {"TA", 207, false}, {"TP", 221, false}, {"EON", 235, false}};
     for (const auto& l : legends) {
         p.setPen(l.lit ? on : off);
         p.drawText(QPointF(l.x, 67.5), QString::fromLatin1(l.text));

@@ -14,10 +14,10 @@
 
 namespace MainLayout {
 constexpr int ClientWidth = 602;
-constexpr int RadioHeight = 186;  // PanelRadio and the front-panel picture
-constexpr int BottomHeight = 41;  // PanelBottom, the lamp row
-constexpr int MarginWidth = 15;   // PanelLeft and PanelRight
-constexpr int FrameRows = 46;     // borders, caption and menu bar of the Windows frame
+constexpr int RadioHeight = 186; // PanelRadio and the front-panel picture
+constexpr int BottomHeight = 41; // PanelBottom, the lamp row
+constexpr int MarginWidth = 15;  // PanelLeft and PanelRight
+constexpr int FrameRows = 46;    // borders, caption and menu bar of the Windows frame
 constexpr int MinClientHeight = RadioHeight + BottomHeight;
 
 // Client height below the menu bar for an outer height.

@@ -5,8 +5,7 @@
 
 namespace WindowPlacement {
 
-QPoint RestoredPosition(const QList<QRect>& monitors, const QRect& frame, int monitorNum,
-                        std::optional<QPoint> offset)
+QPoint RestoredPosition(const QList<QRect>& monitors, const QRect& frame, int monitorNum, std::optional<QPoint> offset)
 {
     if (monitors.isEmpty())
         return frame.topLeft();

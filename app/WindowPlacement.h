@@ -18,8 +18,7 @@ namespace WindowPlacement {
 // the left and top are taken as they are. Without an offset the window is
 // centred on monitor 0's size, counted from the desktop origin. With no
 // monitors at all the frame stays where it is.
-QPoint RestoredPosition(const QList<QRect>& monitors, const QRect& frame, int monitorNum,
-                        std::optional<QPoint> offset);
+QPoint RestoredPosition(const QList<QRect>& monitors, const QRect& frame, int monitorNum, std::optional<QPoint> offset);
 
 // The index of the monitor holding the largest part of the frame, or the
 // nearest monitor when the frame is on none; 0 when there are no monitors.

@@ -5,17 +5,17 @@
 #include "common/tbDlg.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/widgets/AdTerminal.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/ApdDataPacket.h"
-#include "platform/serial/ApdStatusLight.h"
-#include "platform/serial/ComSelectForm.h"
 #include "platform/base/AppPaths.h"
-#include "platform/widgets/ClickLabel.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/Errors.h"
 #include "platform/base/MainForm.h"
 #include "platform/help/HelpRouter.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComSelectForm.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -210,8 +210,12 @@ void TfrmMain::CreateMenus()
     mnuFile = bar->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     connect(mnuFile, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuFileClick));
-    mnuOpenCOMPort = named(mnuFile->addAction(QStringLiteral("&Open COM Port"), this, guard(&TfrmMain::mnuOpenCOMPortClick)), "mnuOpenCOMPort");
-    mnuCloseCOMPort = named(mnuFile->addAction(QStringLiteral("C&lose COM Port"), this, guard(&TfrmMain::mnuCloseCOMPortClick)), "mnuCloseCOMPort");
+    mnuOpenCOMPort =
+        named(mnuFile->addAction(QStringLiteral("&Open COM Port"), this, guard(&TfrmMain::mnuOpenCOMPortClick)),
+              "mnuOpenCOMPort");
+    mnuCloseCOMPort =
+        named(mnuFile->addAction(QStringLiteral("C&lose COM Port"), this, guard(&TfrmMain::mnuCloseCOMPortClick)),
+              "mnuCloseCOMPort");
     mnuCloseCOMPort->setEnabled(false);
     N1 = named(mnuFile->addSeparator(), "N1");
     mnuExit = named(mnuFile->addAction(QStringLiteral("E&xit"), this, guard(&TfrmMain::mnuExitClick)), "mnuExit");
@@ -232,16 +236,27 @@ void TfrmMain::CreateMenus()
         Guarded([this] { mnuScrollingPSClick(mnuScrollingPS); });
     });
     N3 = named(mnuEdit->addSeparator(), "N3");
-    mnuCOMPortSettings = named(mnuEdit->addAction(QStringLiteral("COM Port Settings"), this, guard(&TfrmMain::mnuCOMPortSettingsClick)), "mnuCOMPortSettings");
-    mnuChangeFreq = named(mnuEdit->addAction(QStringLiteral("Change Frequency Setting"), this, guard(&TfrmMain::mnuChangeFreqClick)), "mnuChangeFreq");
+    mnuCOMPortSettings =
+        named(mnuEdit->addAction(QStringLiteral("COM Port Settings"), this, guard(&TfrmMain::mnuCOMPortSettingsClick)),
+              "mnuCOMPortSettings");
+    mnuChangeFreq = named(
+        mnuEdit->addAction(QStringLiteral("Change Frequency Setting"), this, guard(&TfrmMain::mnuChangeFreqClick)),
+        "mnuChangeFreq");
     mnuScrollSpeed = mnuEdit->addMenu(QStringLiteral("Radio Text Scroll Speed"));
     mnuScrollSpeed->setObjectName(QStringLiteral("mnuScrollSpeed"));
     ScrollSpeedGroup = new QActionGroup(this);
     ScrollSpeedGroup->setObjectName(QStringLiteral("ScrollSpeedGroup"));
     ScrollSpeedGroup->setExclusive(true);
-    struct Speed { QAction** item; const char* name; const char* caption; int tag; };
-    const Speed speeds[] = {{&mnu00cps, "mnu00cps", "0.5 cps", 2000}, {&mnu01cps, "mnu01cps", "1 cps", 1000},
-                            {&mnu02cps, "mnu02cps", "2 cps", 500}, {&mnu03cps, "mnu03cps", "3 cps", 333},
+    struct Speed {
+        QAction** item;
+        const char* name;
+        const char* caption;
+        int tag;
+    };
+    const Speed speeds[] = {{&mnu00cps, "mnu00cps", "0.5 cps", 2000},
+                            {&mnu01cps, "mnu01cps", "1 cps", 1000},
+                            {&mnu02cps, "mnu02cps", "2 cps", 500},
+                            {&mnu03cps, "mnu03cps", "3 cps", 333},
                             {&mnu04cps, "mnu04cps", "4 cps", 250}};
     for (const Speed& s : speeds) {
         QAction* a = named(mnuScrollSpeed->addAction(QString::fromLatin1(s.caption)), s.name);
@@ -256,10 +271,14 @@ void TfrmMain::CreateMenus()
     mnuView = bar->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
     connect(mnuView, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuViewClick));
-    mnuShowRadioText = named(mnuView->addAction(QStringLiteral("Show Radio Text"), this, guard(&TfrmMain::mnuShowRadioTextClick)), "mnuShowRadioText");
+    mnuShowRadioText =
+        named(mnuView->addAction(QStringLiteral("Show Radio Text"), this, guard(&TfrmMain::mnuShowRadioTextClick)),
+              "mnuShowRadioText");
     mnuShowRadioText->setCheckable(true);
     mnuShowRadioText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuShowTerminal = named(mnuView->addAction(QStringLiteral("&Show Terminal"), this, guard(&TfrmMain::mnuShowTerminalClick)), "mnuShowTerminal");
+    mnuShowTerminal =
+        named(mnuView->addAction(QStringLiteral("&Show Terminal"), this, guard(&TfrmMain::mnuShowTerminalClick)),
+              "mnuShowTerminal");
     mnuShowTerminal->setCheckable(true);
     mnuShowTerminal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     N4 = named(mnuView->addSeparator(), "N4");
@@ -272,7 +291,8 @@ void TfrmMain::CreateMenus()
 
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    mnuHelpContents = named(Help1->addAction(QStringLiteral("Contents"), this, guard(&TfrmMain::mnuHelpContentsClick)), "mnuHelpContents");
+    mnuHelpContents = named(Help1->addAction(QStringLiteral("Contents"), this, guard(&TfrmMain::mnuHelpContentsClick)),
+                            "mnuHelpContents");
     N2 = named(Help1->addSeparator(), "N2");
     About1 = named(Help1->addAction(QStringLiteral("&About"), this, guard(&TfrmMain::About1Click)), "About1");
 }

@@ -17,7 +17,7 @@ inline void Metric(const char* name, double value, const char* unit)
 // Peak resident memory of this process so far, in KB.
 inline long PeakRssKb()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }

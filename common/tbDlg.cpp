@@ -113,9 +113,9 @@ QRect MainFormFrame(const QSize& fallbackSize)
 bool InputQueryDlg(const QString& caption, const QString& prompt, int x, int y, QString& value)
 {
     // Built on the stack so that it goes on every path, errors included.
-    QDialog form(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
-                              Qt::MSWindowsFixedSizeDialogHint);
+    QDialog form(nullptr,
+                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     form.setObjectName(QStringLiteral("InputQueryDlg"));
     form.setWindowModality(Qt::ApplicationModal);
     form.setFont(DialogFont());

@@ -25,7 +25,7 @@ QString longTimeFormat()
     f.replace(zone, QStringLiteral(" "));
     return f.trimmed();
 }
-}
+} // namespace
 
 QString FormatGrouped(quint64 value) { return groupDigits(QString::number(value)); }
 
@@ -38,7 +38,7 @@ QString FormatGrouped(qint64 value)
 
 QString FormatGrouped(long double value)
 {
-    const long double r = std::round(value);  // halves away from zero
+    const long double r = std::round(value); // halves away from zero
     if (std::fabs(r) < 9.2e18L)
         return FormatGrouped(qint64(r));
     QString digits = QString::number(double(std::fabs(r)), 'f', 0);

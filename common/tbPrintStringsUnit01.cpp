@@ -52,7 +52,7 @@ void setBandTools(QPainter* canvas, int dpiY)
 }
 
 void drawRule(QPainter* canvas, int left, int right, int y) { canvas->drawLine(QPoint(left, y), QPoint(right, y)); }
-}
+} // namespace
 
 int R(double x) { return int(std::nearbyint(x)); }
 
@@ -91,14 +91,13 @@ int tbPrintStrings(const QStringList& aStrings, const QFont* aFont, bool aCountO
         throw EAssertionFailed(QStringLiteral("tbPrintStrings: requires a valid aFont parameter!") +
                                moduleWhere(__LINE__));
     auto target = CreateDefaultPrinterTarget();
-    return tbPrintStrings(*target, aStrings, aFont, aCountOnly, aLeftMargin, aRightMargin, aTopMargin,
-                          aBottomMargin, aLinesPerInch, aHeaderProc, aFooterProc, aTitle);
+    return tbPrintStrings(*target, aStrings, aFont, aCountOnly, aLeftMargin, aRightMargin, aTopMargin, aBottomMargin,
+                          aLinesPerInch, aHeaderProc, aFooterProc, aTitle);
 }
 
 int tbPrintStrings(TPrintTarget& aTarget, const QStringList& aStrings, const QFont* aFont, bool aCountOnly,
-                   float aLeftMargin, float aRightMargin, float aTopMargin, float aBottomMargin,
-                   float aLinesPerInch, const TPrintBandProc& aHeaderProc, const TPrintBandProc& aFooterProc,
-                   const QString& aTitle)
+                   float aLeftMargin, float aRightMargin, float aTopMargin, float aBottomMargin, float aLinesPerInch,
+                   const TPrintBandProc& aHeaderProc, const TPrintBandProc& aFooterProc, const QString& aTitle)
 {
     if (!aFont)
         throw EAssertionFailed(QStringLiteral("tbPrintStrings: requires a valid aFont parameter!") +
@@ -116,8 +115,8 @@ int tbPrintStrings(TPrintTarget& aTarget, const QStringList& aStrings, const QFo
 
     aTarget.BeginDoc();
     try {
-        const TPrintLayout layout = ComputePrintLayout(aTarget.Geometry(), aLeftMargin, aRightMargin, aTopMargin,
-                                                       aBottomMargin, aLinesPerInch);
+        const TPrintLayout layout =
+            ComputePrintLayout(aTarget.Geometry(), aLeftMargin, aRightMargin, aTopMargin, aBottomMargin, aLinesPerInch);
         QPainter* canvas = aTarget.Canvas();
         applyFont(canvas, *aFont);
         const int lineHeight = textHeight(canvas, QStringLiteral("\u00C4y"));

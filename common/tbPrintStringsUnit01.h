@@ -19,8 +19,8 @@ struct TPrintRect {
 };
 
 // Draws a header or footer band. Clearing aContinue stops the job.
-using TPrintBandProc = std::function<void(QPainter* aCanvas, int aPageNumber, const TPrintRect& aRect,
-                                          bool& aContinue, const QString& aTitle)>;
+using TPrintBandProc = std::function<void(QPainter* aCanvas, int aPageNumber, const TPrintRect& aRect, bool& aContinue,
+                                          const QString& aTitle)>;
 
 // Where things go on each page.
 struct TPrintLayout {
@@ -46,9 +46,8 @@ int tbPrintStrings(const QStringList& aStrings, const QFont* aFont, bool aCountO
 
 // The same on a given print target.
 int tbPrintStrings(TPrintTarget& aTarget, const QStringList& aStrings, const QFont* aFont, bool aCountOnly,
-                   float aLeftMargin, float aRightMargin, float aTopMargin, float aBottomMargin,
-                   float aLinesPerInch, const TPrintBandProc& aHeaderProc, const TPrintBandProc& aFooterProc,
-                   const QString& aTitle);
+                   float aLeftMargin, float aRightMargin, float aTopMargin, float aBottomMargin, float aLinesPerInch,
+                   const TPrintBandProc& aHeaderProc, const TPrintBandProc& aFooterProc, const QString& aTitle);
 
 // A gray rule above the print area with the title (or a stock title) on it.
 void DefaultPrintHeader(QPainter* aCanvas, int aPageNumber, const TPrintRect& aRect, bool& aContinue,

@@ -78,8 +78,8 @@ uint64_t userAddressSpace()
         if (ok && end < (uint64_t(1) << 63)) // the vsyscall page lies in kernel space
             highest = std::max(highest, end);
     }
-    uint64_t size = highest ? roundUpToPowerOfTwo(highest)
-                            : (sizeof(void*) == 8 ? uint64_t(1) << 47 : uint64_t(1) << 32);
+    uint64_t size =
+        highest ? roundUpToPowerOfTwo(highest) : (sizeof(void*) == 8 ? uint64_t(1) << 47 : uint64_t(1) << 32);
     static const QRegularExpression limit(QStringLiteral("^Max address space\\s+(\\S+)"),
                                           QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = limit.match(ReadSystemFile(QStringLiteral("proc/self/limits")));
@@ -161,7 +161,7 @@ QString machineName()
     utsname u{};
     return uname(&u) == 0 ? QString::fromUtf8(u.machine) : QString();
 }
-}
+} // namespace
 
 // ------------------------------------------------------------ names
 
@@ -285,15 +285,16 @@ bool GetMemoryStatusEx(TMemoryStatusEx& status)
     status.ullAvailPhys = kilobytes(mem, QStringLiteral("MemAvailable"), &haveAvailable);
     if (!haveAvailable) // kernels before 3.14
         status.ullAvailPhys = kilobytes(mem, QStringLiteral("MemFree")) + kilobytes(mem, QStringLiteral("Buffers")) +
-                              kilobytes(mem, QStringLiteral("Cached"));
+            kilobytes(mem, QStringLiteral("Cached"));
     status.ullTotalPageFile = kilobytes(mem, QStringLiteral("SwapTotal"));
     status.ullAvailPageFile = kilobytes(mem, QStringLiteral("SwapFree"));
     status.ullTotalVirtual = userAddressSpace();
-    const uint64_t used = kilobytes(procFields(ReadSystemFile(QStringLiteral("proc/self/status")), u':'),
-                                    QStringLiteral("VmSize"));
+    const uint64_t used =
+        kilobytes(procFields(ReadSystemFile(QStringLiteral("proc/self/status")), u':'), QStringLiteral("VmSize"));
     status.ullAvailVirtual = status.ullTotalVirtual > used ? status.ullTotalVirtual - used : 0;
     if (status.ullTotalPhys)
-        status.dwMemoryLoad = uint32_t(100 - uint64_t(100.0 * double(status.ullAvailPhys) / double(status.ullTotalPhys)));
+        status.dwMemoryLoad =
+            uint32_t(100 - uint64_t(100.0 * double(status.ullAvailPhys) / double(status.ullTotalPhys)));
     return true;
 }
 
@@ -514,7 +515,8 @@ QString GetCompilerName(bool ShortForm, bool Alternate)
     const QString standard = QStringLiteral("C++17");
 #endif
 #if defined(__clang__)
-    const QString version = QStringLiteral("%1.%2.%3").arg(__clang_major__).arg(__clang_minor__).arg(__clang_patchlevel__);
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(__clang_major__).arg(__clang_minor__).arg(__clang_patchlevel__);
     if (Alternate)
         return QStringLiteral(__VERSION__).simplified();
     if (ShortForm)

@@ -39,11 +39,11 @@ static_assert(sizeof(TMemoryStatusEx) == 64);
 
 // Processor facts as the system-information record numbers them.
 struct TProcessorFacts {
-    uint32_t OemId = 0;          // architecture: 0 x86, 5 ARM, 9 x64, 12 ARM64
-    int NumberOfProcessors = 0;  // online
-    uint32_t ProcessorType = 0;  // 386, 486, 586, 8664, ...
-    int Level = 0;               // the CPU family
-    uint16_t Revision = 0;       // model in the high byte, stepping in the low one
+    uint32_t OemId = 0;         // architecture: 0 x86, 5 ARM, 9 x64, 12 ARM64
+    int NumberOfProcessors = 0; // online
+    uint32_t ProcessorType = 0; // 386, 486, 586, 8664, ...
+    int Level = 0;              // the CPU family
+    uint16_t Revision = 0;      // model in the high byte, stepping in the low one
 };
 
 // The operating-system code, determined once at start (20: not identified).
@@ -65,8 +65,7 @@ bool GetRegisteredOwnerInfo(QStringList& lines);
 uint8_t GetOSCode();
 bool GetFileVersion(int& Major, int& Minor, int& Release, int& Build, QString& ErrorText,
                     const QString& FileName = QString());
-bool GetFileVersionStr(QString& Text, QString& ErrorText, const QString& FileName = QString(),
-                       bool ShortForm = true);
+bool GetFileVersionStr(QString& Text, QString& ErrorText, const QString& FileName = QString(), bool ShortForm = true);
 QString GetCompilerName(bool ShortForm, bool Alternate);
 
 // The renderings behind the collectors, from facts already gathered.

@@ -16,7 +16,7 @@ constexpr QEvent::Type WM_DATAPKT = static_cast<QEvent::Type>(1025);
 // record out and frees it; a message dropped unhandled frees it itself.
 class TDataPacketEvent : public QEvent {
 public:
-    explicit TDataPacketEvent(TWM_DATAPKTMSG* record) : QEvent(WM_DATAPKT), LParam(record) {}
+    explicit TDataPacketEvent(TWM_DATAPKTMSG* record) : QEvent(WM_DATAPKT), LParam(record) { }
     ~TDataPacketEvent() override { delete LParam; }
     TDataPacketEvent(const TDataPacketEvent&) = delete;
     TDataPacketEvent& operator=(const TDataPacketEvent&) = delete;

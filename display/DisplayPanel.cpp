@@ -61,8 +61,7 @@ void TfrmMain::WMDataPacket(TDataPacketEvent* message)
         mmLabelRT->SetCaption(' ' + change.Text);
         mmLabelRT->SetCurrentStep(0);
         break;
-    case TDisplayChange::None:
-        break;
+    case TDisplayChange::None: break;
     }
 }
 

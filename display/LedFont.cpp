@@ -70,7 +70,8 @@ std::optional<GlyphTable> ParseGlyphTable(QByteArrayView text, QString* error)
             continue;
         if (const int code = headerCode(line); code >= 0) {
             if (current >= 0 && rowsRead != DotRows)
-                return fail(error, lineNo, QStringLiteral("glyph %1 has %2 rows, not 7").arg(current + FirstCode).arg(rowsRead));
+                return fail(error, lineNo,
+                            QStringLiteral("glyph %1 has %2 rows, not 7").arg(current + FirstCode).arg(rowsRead));
             if (code < FirstCode || code > LastCode)
                 return fail(error, lineNo, QStringLiteral("code %1 is outside 32..157").arg(code));
             if (seen[code - FirstCode])
@@ -87,7 +88,8 @@ std::optional<GlyphTable> ParseGlyphTable(QByteArrayView text, QString* error)
         table[current][rowsRead++] = rowBits(line);
     }
     if (current >= 0 && rowsRead != DotRows)
-        return fail(error, lineNo, QStringLiteral("glyph %1 has %2 rows, not 7").arg(current + FirstCode).arg(rowsRead));
+        return fail(error, lineNo,
+                    QStringLiteral("glyph %1 has %2 rows, not 7").arg(current + FirstCode).arg(rowsRead));
     for (int i = 0; i < GlyphCount; ++i)
         if (!seen[i])
             return fail(error, lineNo, QStringLiteral("code %1 is missing").arg(i + FirstCode));
@@ -140,11 +142,14 @@ const QImage& Strip(TLEDFontSize size)
 int GlyphCode(unsigned char c)
 {
     switch (c) {
-    case 196: case 228: return 135; // Ä ä
-    case 214: case 246: return 140; // Ö ö
-    case 220: case 252: return 137; // Ü ü
-    case 223: return 149;           // ß
-    case 177: return 150;           // ±
+    case 196:
+    case 228: return 135; // Ä ä
+    case 214:
+    case 246: return 140; // Ö ö
+    case 220:
+    case 252: return 137; // Ü ü
+    case 223: return 149; // ß
+    case 177: return 150; // ±
     default: return c >= FirstCode && c <= LastCode ? c : BlankCode;
     }
 }

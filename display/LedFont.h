@@ -57,4 +57,4 @@ int GlyphCode(unsigned char c);
 inline int CellX(int code) { return ((code - FirstCode) % CellsPerRow) * CellWidth; }
 inline int CellY(int code) { return ((code - FirstCode) / CellsPerRow) * (CellHeight + RowGap); }
 
-}
+} // namespace LedFont

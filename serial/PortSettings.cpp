@@ -1,8 +1,8 @@
 // The "Port Settings" section of the settings file.
 #include "app/rdsMain.h"
-#include "platform/serial/ApdComPort.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/IniFile.h"
+#include "platform/serial/ApdComPort.h"
 #include "platform/serial/TickWait.h"
 
 namespace {

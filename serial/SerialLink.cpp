@@ -2,13 +2,13 @@
 #include "app/rdsMain.h"
 
 #include "display/DataPacket.h"
-#include "platform/widgets/AdTerminal.h"
+#include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdDataPacket.h"
 #include "platform/serial/ApdStatusLight.h"
-#include "platform/base/Errors.h"
-#include "platform/widgets/SkinData.h"
 #include "platform/serial/TickWait.h"
+#include "platform/widgets/AdTerminal.h"
+#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ void refreshSkinnedMenu(TfrmMain* w)
     if (w->SkinDataMain->Active())
         w->SkinDataMain->UpdateSkinMenu();
 }
-}
+} // namespace
 
 void TfrmMain::OpenPort()
 {

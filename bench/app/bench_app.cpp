@@ -102,17 +102,18 @@ public:
             const qint64 left = (end - nowNs()) / 1000000;
             if (left <= 0)
                 return false;
-            pollfd p {ConnectionNumber(dpy_), POLLIN, 0};
+            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
             ::poll(&p, 1, int(left));
         }
     }
 
     QImage Grab(const QRect& r = {}) const
     {
-        XWindowAttributes a {};
+        XWindowAttributes a{};
         XGetWindowAttributes(dpy_, root_, &a);
         const QRect area = (r.isNull() ? QRect(0, 0, a.width, a.height) : r) & QRect(0, 0, a.width, a.height);
-        XImage* x = XGetImage(dpy_, root_, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+        XImage* x = XGetImage(dpy_, root_, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
         if (!x)
             return {};
         QImage img(area.size(), QImage::Format_RGB32);
@@ -271,7 +272,9 @@ public:
             return 0;
         const QByteArray s = f.readAll();
         const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK)) : 0;
+        return fields.size() > 12
+            ? (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK))
+            : 0;
     }
 
     // A field of /proc/PID/status in KB (VmRSS, VmHWM).
@@ -323,7 +326,8 @@ double FirstPaintMs(TScreen& screen, const QString& exe, const TPty& pty, bool a
 // A mix like an encoder's output, 60 to 80 bytes with the CR.
 std::vector<QByteArray> MakeLines(int count)
 {
-    const char* heads[] = {"TEXT=", "PS=", "RT=8,0,", "DPS=", "SONGTITLE=", "PI=D3C3,", "TA=0,", "CT=2024-05-01,", "AF=", "PTY=10,"};
+    const char* heads[] = {
+        "TEXT=", "PS=", "RT=8,0,", "DPS=", "SONGTITLE=", "PI=D3C3,", "TA=0,", "CT=2024-05-01,", "AF=", "PTY=10,"};
     const char words[] = "the quick brown fox jumps over lazy dog RADIO NEWS traffic weather music ";
     std::mt19937 rng(7);
     std::vector<QByteArray> lines;
@@ -379,8 +383,8 @@ int main(int argc, char* argv[])
             }
             starts.push_back(ms);
         }
-        std::printf("  start to first paint, %s: first %.0f ms, then", autoOpen ? "port opened at start" : "port closed",
-                    starts[0]);
+        std::printf("  start to first paint, %s: first %.0f ms, then",
+                    autoOpen ? "port opened at start" : "port closed", starts[0]);
         for (size_t i = 1; i < starts.size(); ++i)
             std::printf(" %.0f", starts[i]);
         std::printf(" ms\n");
@@ -411,7 +415,7 @@ int main(int argc, char* argv[])
     }
 
     const std::vector<QByteArray> mix = MakeLines(4096);
-    std::atomic<qint64> written {0};
+    std::atomic<qint64> written{0};
     const double cpu0 = program.CpuMs();
     const qint64 t0 = nowNs();
     std::thread writer([&] {
@@ -448,10 +452,10 @@ int main(int argc, char* argv[])
     }
     const long rssEnd = program.StatusKb("VmRSS:");
     const long peak = program.StatusKb("VmHWM:");
-    std::printf("  %lld lines through the pty into the window: %.2f s = %.0f lines/s, CPU %.0f %% of a core\n", lines, secs,
-                lines / secs, cpu / 10 / secs);
-    std::printf("  RSS: at start %ld KB, after 100k lines %ld KB, after all %ld KB, peak %ld KB\n", rssStart, rssAt100k, rssEnd,
-                peak);
+    std::printf("  %lld lines through the pty into the window: %.2f s = %.0f lines/s, CPU %.0f %% of a core\n", lines,
+                secs, lines / secs, cpu / 10 / secs);
+    std::printf("  RSS: at start %ld KB, after 100k lines %ld KB, after all %ld KB, peak %ld KB\n", rssStart, rssAt100k,
+                rssEnd, peak);
     Metric("exe_lines_per_s", lines / secs, "lines/s");
     Metric("exe_rss_start_kb", rssStart, "KB");
     Metric("exe_rss_after_100k_kb", rssAt100k, "KB");

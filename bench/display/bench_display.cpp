@@ -5,12 +5,12 @@
 // Runs on the offscreen platform unless a display is given:
 //   build/bench/bench_display [seconds for the CPU run, default 5] [--scrolling-only]
 
-#include "app/rdsMain.h"
 #include "BenchMetric.h"
+#include "app/rdsMain.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/widgets/AdTerminal.h"
 #include "platform/base/Errors.h"
+#include "platform/widgets/AdTerminal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,8 @@ namespace {
 // the receiver ignores, each 60 to 80 bytes long.
 std::vector<QByteArray> makeLines(int count)
 {
-    const char* heads[] = {"TEXT=", "PS=", "RT=8,0,", "DPS=", "SONGTITLE=", "PI=D3C3,", "TA=0,", "CT=2024-05-01,", "AF=", "PTY=10,"};
+    const char* heads[] = {
+        "TEXT=", "PS=", "RT=8,0,", "DPS=", "SONGTITLE=", "PI=D3C3,", "TA=0,", "CT=2024-05-01,", "AF=", "PTY=10,"};
     const char words[] = "the quick brown fox jumps over lazy dog RADIO NEWS traffic weather music ";
     std::mt19937 rng(42);
     std::vector<QByteArray> lines;
@@ -144,7 +145,8 @@ void benchRepaint(TfrmMain& w)
     }
     s = t.nsecsElapsed() / 1e9;
     const int paints = rt->PaintCount() - before;
-    std::printf("LED field repaint through the event loop (RT, %d paints): %.2f us each\n", paints, s * 1e6 / qMax(1, paints));
+    std::printf("LED field repaint through the event loop (RT, %d paints): %.2f us each\n", paints,
+                s * 1e6 / qMax(1, paints));
     Metric("led_repaint_us", s * 1e6 / qMax(1, paints), "us");
 }
 
@@ -153,7 +155,9 @@ void benchIdleScrolling(TfrmMain& w, int seconds)
     w.SetScrollSpeed(250);
     w.mmLabelRT->SetAutoScroll(true);
     w.SetDynamicPS(true);
-    QCoreApplication::postEvent(&w, new TDataPacketEvent(new TWM_DATAPKTMSG{"TEXT=Dialmira scrolling RadioText at four characters per second"}));
+    QCoreApplication::postEvent(
+        &w,
+        new TDataPacketEvent(new TWM_DATAPKTMSG{"TEXT=Dialmira scrolling RadioText at four characters per second"}));
     QCoreApplication::postEvent(&w, new TDataPacketEvent(new TWM_DATAPKTMSG{"PS=DIALMIRA"}));
     QCoreApplication::processEvents();
     const int paints = w.mmLabelRT->PaintCount();
@@ -164,9 +168,10 @@ void benchIdleScrolling(TfrmMain& w, int seconds)
     QApplication::exec();
     const double wall = t.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpu0;
-    std::printf("window with RT and PS scrolling at 4 cps (%s): CPU %.1f ms over %.1f s = %.3f %% of a core, %d RT paints\n",
-                qPrintable(QGuiApplication::platformName()), cpu * 1e3, wall, 100 * cpu / wall,
-                w.mmLabelRT->PaintCount() - paints);
+    std::printf(
+        "window with RT and PS scrolling at 4 cps (%s): CPU %.1f ms over %.1f s = %.3f %% of a core, %d RT paints\n",
+        qPrintable(QGuiApplication::platformName()), cpu * 1e3, wall, 100 * cpu / wall,
+        w.mmLabelRT->PaintCount() - paints);
     Metric("scrolling_cpu_percent", 100 * cpu / wall, "%");
     Metric("scrolling_rt_paints_per_s", (w.mmLabelRT->PaintCount() - paints) / wall, "1/s");
 }

@@ -4,8 +4,8 @@
 //
 //   build/bench/bench_serial [lines]      (default 1000000)
 
-#include "app/rdsMain.h"
 #include "BenchMetric.h"
+#include "app/rdsMain.h"
 #include "display/DataPacket.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/SerialDevices.h"
@@ -34,19 +34,20 @@ constexpr int kLineBytes = 70; // 69 characters and the CR
 
 qint64 nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double cpuMs()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 long peakRssKb()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
@@ -74,7 +75,7 @@ QByteArray makeLine(qint64 stamp)
 class TTap : public QObject {
 public:
     explicit TTap(TfrmMain* w) { w->installEventFilter(this); }
-    std::atomic<qint64> count {0};
+    std::atomic<qint64> count{0};
     std::vector<double> latenciesUs;
     bool measure = false;
     qint64 target = 0;
@@ -116,7 +117,7 @@ void runUntil(TTap& tap, qint64 target)
         loop.exec();
     tap.loop = nullptr;
 }
-}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -211,10 +212,12 @@ int main(int argc, char* argv[])
                 lines * kLineBytes / secs / 1e6, secs, 100.0 * throughputCpu / 1e3 / secs);
     std::printf("  latency write->handler: p50 %.0f us, p99 %.0f us, max %.0f us (%d lines)\n", pct(0.5), pct(0.99),
                 lat.back(), kProbes);
-    std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak (ru_maxrss) %ld KB\n", rssBefore, rssAt10,
-                rssAfter, peakRssKb());
-    std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu, 100 * openCpu / openWall);
-    std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu, 100 * closeCpu / closeWall);
+    std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak (ru_maxrss) %ld KB\n", rssBefore,
+                rssAt10, rssAfter, peakRssKb());
+    std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu,
+                100 * openCpu / openWall);
+    std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu,
+                100 * closeCpu / closeWall);
 
     Metric("pty_lines", double(lines), "lines");
     Metric("pty_lines_per_s", lines / secs, "lines/s");

@@ -16,4 +16,4 @@ QChar ToChar(unsigned char byte);
 QString ToUnicode(QByteArrayView bytes);
 // Characters outside the set become '?'.
 QByteArray FromUnicode(QStringView text);
-}
+} // namespace Cp1252

@@ -13,7 +13,7 @@ ErrorHandler::Sink& sink()
     static ErrorHandler::Sink s;
     return s;
 }
-}
+} // namespace
 
 void ErrorHandler::SetSink(Sink s) { sink() = std::move(s); }
 

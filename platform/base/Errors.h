@@ -10,7 +10,7 @@
 // Base of every error our code raises; carries the text the user is shown.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) { }
     const QString& Message() const { return message_; }
     const char* what() const noexcept override { return utf8_.c_str(); }
 
@@ -20,22 +20,30 @@ private:
 };
 
 // Serial platform failures ("ie_BadId - ...", "ie_Open - ...", ...).
-class EComPort : public Exception { using Exception::Exception; };
+class EComPort : public Exception {
+    using Exception::Exception;
+};
 // Settings file failures ("Unable to write to %s").
-class EIniFileException : public Exception { using Exception::Exception; };
+class EIniFileException : public Exception {
+    using Exception::Exception;
+};
 // Printer failures ("tbPrintStrings: the supplied margins are too large, ...").
-class EPrinter : public Exception { using Exception::Exception; };
+class EPrinter : public Exception {
+    using Exception::Exception;
+};
 // A failed assertion of a routine's precondition.
-class EAssertionFailed : public Exception { using Exception::Exception; };
+class EAssertionFailed : public Exception {
+    using Exception::Exception;
+};
 
 // The application-wide error handler: shows an escaped error to the user.
 // Tests install a sink to capture the messages instead of showing boxes.
 namespace ErrorHandler {
 using Sink = std::function<void(const QString& message)>;
-void SetSink(Sink sink);          // empty sink: show a message box
+void SetSink(Sink sink); // empty sink: show a message box
 void Report(const QString& message);
-void ReportCurrentException();    // call from inside a catch block
-}
+void ReportCurrentException(); // call from inside a catch block
+} // namespace ErrorHandler
 
 // Runs fn; an exception that escapes it is handed to the error handler and
 // the rest of fn is skipped. Returns true when fn ran to its end.

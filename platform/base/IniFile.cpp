@@ -275,7 +275,7 @@ FileContent readFile(const QByteArray& path)
     if (fd < 0)
         return {errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable, {}};
     FileContent content{FileState::Read, {}};
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
         ::close(fd);
         return {FileState::Unreadable, {}};
@@ -344,7 +344,7 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& data)
 // it, synced, and renamed over it. The file keeps its permissions and owner.
 bool replaceFile(const QByteArray& path, const QByteArray& data)
 {
-    struct stat old {};
+    struct stat old { };
     const bool existed = ::stat(path.constData(), &old) == 0;
     if (existed && !S_ISREG(old.st_mode))
         return false;
@@ -375,7 +375,7 @@ bool replaceFile(const QByteArray& path, const QByteArray& data)
 
 } // namespace
 
-TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) { }
 TIniFile::~TIniFile() = default;
 
 QByteArray TIniFile::Load() const { return readFile(QFile::encodeName(fileName_)).bytes; }

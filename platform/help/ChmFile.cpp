@@ -19,10 +19,7 @@ QString decodeText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-QString normalised(const QString& objectPath)
-{
-    return objectPath.startsWith(u'/') ? objectPath : u'/' + objectPath;
-}
+QString normalised(const QString& objectPath) { return objectPath.startsWith(u'/') ? objectPath : u'/' + objectPath; }
 } // namespace
 
 void TChmFile::Closer::operator()(chmFile* h) const
@@ -40,7 +37,8 @@ TChmFile::TChmFile(const QString& path) : path_(path)
         throw Exception(QStringLiteral("The help file \"%1\" cannot be read.").arg(path));
     handle_.reset(chm_open(QFile::encodeName(path).constData()));
     if (!handle_)
-        throw Exception(QStringLiteral("The help file \"%1\" cannot be read: it is not a compiled help file.").arg(path));
+        throw Exception(
+            QStringLiteral("The help file \"%1\" cannot be read: it is not a compiled help file.").arg(path));
     ReadSystemHeader();
     if (contents_.isEmpty() || !Contains(contents_))
         throw Exception(QStringLiteral("The help file \"%1\" cannot be read: it has no table of contents.").arg(path));
@@ -51,8 +49,7 @@ TChmFile::~TChmFile() = default;
 bool TChmFile::Contains(const QString& objectPath) const
 {
     chmUnitInfo unit{};
-    return chm_resolve_object(handle_.get(), normalised(objectPath).toUtf8().constData(), &unit) ==
-           CHM_RESOLVE_SUCCESS;
+    return chm_resolve_object(handle_.get(), normalised(objectPath).toUtf8().constData(), &unit) == CHM_RESOLVE_SUCCESS;
 }
 
 QByteArray TChmFile::Read(const QString& objectPath) const
@@ -65,8 +62,8 @@ QByteArray TChmFile::Read(const QString& objectPath) const
     if (unit.length == 0 || unit.length > kMaxObject)
         return {};
     QByteArray bytes(qsizetype(unit.length), Qt::Uninitialized);
-    const LONGINT64 got = chm_retrieve_object(handle_.get(), &unit, reinterpret_cast<unsigned char*>(bytes.data()),
-                                              0, LONGINT64(unit.length));
+    const LONGINT64 got = chm_retrieve_object(handle_.get(), &unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                                              LONGINT64(unit.length));
     if (got <= 0)
         return {};
     bytes.truncate(qsizetype(got));
@@ -162,8 +159,8 @@ QList<TSitemapEntry> ParseSitemap(const QString& html)
             }
             inObject = false;
         } else if (name == QLatin1String("object")) {
-            inObject = !closing && attrs.value(QStringLiteral("type")).compare(QLatin1String("text/sitemap"),
-                                                                                 Qt::CaseInsensitive) == 0;
+            inObject = !closing &&
+                attrs.value(QStringLiteral("type")).compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
             if (inObject)
                 open.last().append(TSitemapEntry{});
         } else if (inObject) { // <param>

@@ -38,7 +38,7 @@ public:
 
     // From the file's #SYSTEM header, with fallbacks for files that lack it.
     QString Title() const { return title_; }
-    QString ContentsFile() const { return contents_; } // "/Sonavix.hhc"
+    QString ContentsFile() const { return contents_; }     // "/Sonavix.hhc"
     QString DefaultTopic() const { return defaultTopic_; } // "/index.html"
 
 private:
@@ -46,7 +46,9 @@ private:
     QString FindBySuffix(const QString& suffix) const;
 
     QString path_;
-    struct Closer { void operator()(chmFile* h) const; };
+    struct Closer {
+        void operator()(chmFile* h) const;
+    };
     std::unique_ptr<chmFile, Closer> handle_;
     QString title_;
     QString contents_;

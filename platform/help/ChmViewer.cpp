@@ -151,10 +151,7 @@ void TChmViewer::ShowContents()
     contents_->setFocus();
 }
 
-void TChmViewer::ShowTopic(const QString& local)
-{
-    browser_->setSource(TopicUrl(local));
-}
+void TChmViewer::ShowTopic(const QString& local) { browser_->setSource(TopicUrl(local)); }
 
 void TChmViewer::SelectTopicInContents(const QUrl& url)
 {

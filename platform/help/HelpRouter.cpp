@@ -1,12 +1,12 @@
 #include "platform/help/HelpRouter.h"
 
+#include "platform/base/Errors.h"
 #include "platform/help/ChmFile.h"
 #include "platform/help/ChmViewer.h"
-#include "platform/base/Errors.h"
 
 #include <QFileInfo>
 
-THelpRouter::THelpRouter(QObject* parent) : QObject(parent) {}
+THelpRouter::THelpRouter(QObject* parent) : QObject(parent) { }
 
 TChmViewer* THelpRouter::Viewer() const { return viewer_; }
 
@@ -46,7 +46,6 @@ void THelpRouter::HelpCommand(int command, int)
         if (viewer_)
             viewer_->close();
         break;
-    default:
-        break; // context help and the like are not used by this program
+    default: break; // context help and the like are not used by this program
     }
 }

@@ -90,7 +90,7 @@ private:
     QPainter painter_;
     TPageGeometry geometry_;
 };
-}
+} // namespace
 
 std::unique_ptr<TPrintTarget> CreateDefaultPrinterTarget() { return std::make_unique<TDefaultPrinterTarget>(); }
 
@@ -100,11 +100,11 @@ bool PrintersInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty
 
 class TRecordingEngine : public QPaintEngine {
 public:
-    explicit TRecordingEngine(TFixedPrintTarget* target) : QPaintEngine(QPaintEngine::AllFeatures), target_(target) {}
+    explicit TRecordingEngine(TFixedPrintTarget* target) : QPaintEngine(QPaintEngine::AllFeatures), target_(target) { }
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void updateState(const QPaintEngineState&) override { }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
         const QPointF at = painter()->transform().map(p);
@@ -124,7 +124,7 @@ public:
             drawLines(&l, 1);
         }
     }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
     Type type() const override { return QPaintEngine::User; }
 
 private:

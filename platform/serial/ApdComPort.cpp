@@ -15,9 +15,9 @@ constexpr int kReadsPerWake = 16;
 // buffer, raise it again below the low mark.
 constexpr int kHoldAbove = 3072;
 constexpr int kReleaseBelow = 1024;
-}
+} // namespace
 
-TApdComPort::TApdComPort(QObject* parent) : QObject(parent) {}
+TApdComPort::TApdComPort(QObject* parent) : QObject(parent) { }
 
 TApdComPort::~TApdComPort()
 {
@@ -41,8 +41,7 @@ TSerialConfig TApdComPort::Config() const
     return c;
 }
 
-template <typename T>
-void TApdComPort::Change(T& field, T value)
+template <typename T> void TApdComPort::Change(T& field, T value)
 {
     const T old = field;
     field = value;
@@ -133,12 +132,8 @@ void TApdComPort::OnReadable()
         QByteArray bytes;
         int error = 0;
         switch (device_->Read(bytes, &error)) {
-        case TSerialDevice::ReadResult::Empty:
-            HoldSenderIfFull();
-            return;
-        case TSerialDevice::ReadResult::Lost:
-            ReportLost(error);
-            return;
+        case TSerialDevice::ReadResult::Empty: HoldSenderIfFull(); return;
+        case TSerialDevice::ReadResult::Lost: ReportLost(error); return;
         case TSerialDevice::ReadResult::Data:
             bytesReceived_ += uint64_t(bytes.size());
             if (!bytes.isEmpty())
@@ -172,7 +167,8 @@ void TApdComPort::ReportLost(int error)
     notifier_->setEnabled(false);
     lost_ = true;
     const QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the device hung up");
-    const QString message = QStringLiteral("The serial device %1 was lost (%2). The port has been closed.").arg(shownAs_, why);
+    const QString message =
+        QStringLiteral("The serial device %1 was lost (%2). The port has been closed.").arg(shownAs_, why);
     const uint64_t connection = connection_;
     QMetaObject::invokeMethod(
         this,

@@ -89,8 +89,7 @@ private:
     TSerialConfig Config() const;
     // Applies the configuration to an open device; undo restores the old
     // value when the device refuses the new one.
-    template <typename T>
-    void Change(T& field, T value);
+    template <typename T> void Change(T& field, T value);
     void OnReadable();
     void HoldSenderIfFull();
     void ReportLost(int error);

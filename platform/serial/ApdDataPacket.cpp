@@ -1,7 +1,7 @@
 #include "platform/serial/ApdDataPacket.h"
 
-#include "platform/serial/ApdComPort.h"
 #include "platform/base/Errors.h"
+#include "platform/serial/ApdComPort.h"
 #include "platform/serial/TickWait.h"
 
 #include <QTimer>
@@ -14,7 +14,7 @@ qint64 nowMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-}
+} // namespace
 
 TApdDataPacket::TApdDataPacket(QObject* parent) : QObject(parent), timer_(new QTimer(this))
 {

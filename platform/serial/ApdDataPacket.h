@@ -57,6 +57,6 @@ private:
     int timeoutTicks_ = kDefaultTimeoutTicks;
     TSerialLineFramer framer_;
     QTimer* timer_ = nullptr;
-    qint64 armedAtMs_ = 0;  // the last arming, on the monotonic clock
-    uint64_t arming_ = 0;   // counts armings, to notice one made by a handler
+    qint64 armedAtMs_ = 0; // the last arming, on the monotonic clock
+    uint64_t arming_ = 0;  // counts armings, to notice one made by a handler
 };

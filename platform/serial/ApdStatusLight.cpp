@@ -13,7 +13,7 @@
 namespace {
 // The modem lines the port reads (the outputs DTR and RTS are ours).
 constexpr int kInputLines = TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI;
-}
+} // namespace
 
 // ---------------------------------------------------------------- the lamp
 

@@ -95,8 +95,8 @@ private:
     QPointer<TApdComPort> port_;
     bool monitoring_ = false;
     QTimer* timer_ = nullptr;
-    int modem_ = 0;            // modem lines at the last look
-    uint64_t breaks_ = 0;      // counts at the last look
+    int modem_ = 0;       // modem lines at the last look
+    uint64_t breaks_ = 0; // counts at the last look
     uint64_t errors_ = 0;
     bool rxSinceTick_ = false; // bytes arrived since the last look
     int breakLeft_ = 0;        // ticks until the lamp goes dark

@@ -1,9 +1,10 @@
 #include "platform/serial/ComPortOptions.h"
 
-#include "platform/serial/ApdComPort.h"
 #include "platform/base/IntegerText.h"
+#include "platform/serial/ApdComPort.h"
 #include "platform/serial/SerialDevices.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,13 +63,14 @@ namespace {
 constexpr int kClientWidth = 512;
 constexpr int kClientHeight = 234;
 const QString kEntryPrefix = QStringLiteral("Direct to ");
-}
+} // namespace
 
 const QList<int> TComPortOptions::BaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 TComPortOptions::TComPortOptions(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(owner,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint),
       comPort_(new TApdComPort(this))
 {
     setObjectName(QStringLiteral("ComPortOptions"));
@@ -101,9 +102,9 @@ void TComPortOptions::CreateControls()
                               2, this);
     Paritys->setObjectName(QStringLiteral("Paritys"));
     Paritys->setGeometry(166, 4, 152, 90);
-    Databits = new TRadioGroup(QStringLiteral("&Data bits:"),
-                               {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")}, 2,
-                               this);
+    Databits =
+        new TRadioGroup(QStringLiteral("&Data bits:"),
+                        {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")}, 2, this);
     Databits->setObjectName(QStringLiteral("Databits"));
     Databits->setGeometry(166, 98, 152, 66);
     Stopbits = new TRadioGroup(QStringLiteral("&Stop bits:"), {QStringLiteral("1"), QStringLiteral("2")}, 2, this);

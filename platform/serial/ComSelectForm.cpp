@@ -16,7 +16,7 @@ TComSelectForm::Responder& responder()
     static TComSelectForm::Responder r;
     return r;
 }
-}
+} // namespace
 
 TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent)
 {

@@ -23,7 +23,7 @@ QString builtInPath(int n)
         return QStringLiteral("/dev/ttyACM%1").arg(n - 41);
     return {};
 }
-}
+} // namespace
 
 void SetSerialDevicesFile(const QString& path) { devicesFileOverride = path; }
 

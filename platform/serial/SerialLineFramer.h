@@ -16,8 +16,7 @@ public:
     // each line a CR completes, in order. When onLine returns false the rest
     // of the chunk is not framed (the receiver went away or was disarmed).
     // Returns the number of lines delivered.
-    template <typename OnLine>
-    int Feed(const char* data, qsizetype size, OnLine&& onLine)
+    template <typename OnLine> int Feed(const char* data, qsizetype size, OnLine&& onLine)
     {
         int lines = 0;
         const char* end = data + size;

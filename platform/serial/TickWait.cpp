@@ -35,7 +35,7 @@ void repostQuit(int code)
         },
         Qt::QueuedConnection);
 }
-}
+} // namespace
 
 int TickMs() { return tickMs; }
 void SetTickMs(int ms) { tickMs = ms > 0 ? ms : kTickMs; }

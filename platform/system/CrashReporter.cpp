@@ -3,12 +3,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <exception>
-#include <initializer_list>
 #include <execinfo.h>
+#include <initializer_list>
 #include <typeinfo>
 #include <unistd.h>
-#include <cxxabi.h>
 
 namespace {
 constexpr int kFrames = 64;
@@ -117,7 +117,7 @@ void InstallCrashReporter()
     stack.ss_size = sizeof altStack;
     sigaltstack(&stack, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -17,16 +17,15 @@ __attribute__((used, retain, section(".dialmira_version"), aligned(4)))
 #else
 __attribute__((used, section(".dialmira_version"), aligned(4)))
 #endif
-const uint32_t dialmira_version_info[2] = {
-    (uint32_t(DIALMIRA_VERSION_MAJOR) << 16) | uint32_t(DIALMIRA_VERSION_MINOR),
-    (uint32_t(DIALMIRA_VERSION_PATCH) << 16) | uint32_t(DIALMIRA_VERSION_TWEAK)};
+const uint32_t dialmira_version_info[2] = {(uint32_t(DIALMIRA_VERSION_MAJOR) << 16) | uint32_t(DIALMIRA_VERSION_MINOR),
+                                           (uint32_t(DIALMIRA_VERSION_PATCH) << 16) | uint32_t(DIALMIRA_VERSION_TWEAK)};
 
 namespace {
 const char* const kVersionSection = ".dialmira_version";
 
 class ElfFile {
 public:
-    explicit ElfFile(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    explicit ElfFile(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) { }
     ~ElfFile()
     {
         if (fd_ >= 0)
@@ -106,10 +105,7 @@ private:
         uint64_t offset = 0, size = 0;
     };
 
-    bool readAt(uint64_t offset, void* to, size_t n)
-    {
-        return ::pread(fd_, to, n, off_t(offset)) == ssize_t(n);
-    }
+    bool readAt(uint64_t offset, void* to, size_t n) { return ::pread(fd_, to, n, off_t(offset)) == ssize_t(n); }
 
     template <typename T> T fix(T v) const
     {

@@ -26,7 +26,7 @@ QString osReleaseValue(const QString& text, const QString& key)
     v.replace(QStringLiteral("\\\""), QStringLiteral("\""));
     return v.trimmed();
 }
-}
+} // namespace
 
 void SetSystemRoot(const QString& r) { root() = r.isEmpty() ? QStringLiteral("/") : r; }
 

@@ -7,9 +7,27 @@
 #include <QString>
 
 enum class TOSProduct {
-    Win32s, Win9xUnknown, Win95, Win98, WinMe, WinNTUnknown, WinNT4, Win2000, WinXP, WinServer2003, WinVista,
-    WinServer2003R2, WinServer2008, WinServer2008R2, Win7, Win8, WinServer2012, Win8Point1, WinServer2012R2,
-    WinLater, Unknown
+    Win32s,
+    Win9xUnknown,
+    Win95,
+    Win98,
+    WinMe,
+    WinNTUnknown,
+    WinNT4,
+    Win2000,
+    WinXP,
+    WinServer2003,
+    WinVista,
+    WinServer2003R2,
+    WinServer2008,
+    WinServer2008R2,
+    Win7,
+    Win8,
+    WinServer2012,
+    Win8Point1,
+    WinServer2012R2,
+    WinLater,
+    Unknown
 };
 
 // The folder that stands for "/" when system files are read ("/" unless set).

@@ -28,7 +28,7 @@ QFont terminalFont()
     f.setPixelSize(kPixelHeight);
     return f;
 }
-}
+} // namespace
 
 TAdTerminal::TAdTerminal(QWidget* parent) : QWidget(parent), font_(terminalFont())
 {

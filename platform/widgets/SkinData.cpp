@@ -17,7 +17,7 @@ struct SkinColors {
     QColor buttonFace{0xb4, 0xba, 0xc2}; // buttons and the terminal: brushed aluminium
     QColor text{0xd8, 0xdd, 0xe3};
     QColor dimText{0x6a, 0x70, 0x79};
-    QColor glow{0x2f, 0x8c, 0xff};       // the blue illumination
+    QColor glow{0x2f, 0x8c, 0xff}; // the blue illumination
 };
 const SkinColors kSkin;
 
@@ -130,7 +130,7 @@ QMenu::indicator:exclusive:checked { border: 1px solid #9fd0ff; background: #2f8
 )";
 } // namespace
 
-TSkinData::TSkinData(QMainWindow* form) : QObject(form), form_(form) {}
+TSkinData::TSkinData(QMainWindow* form) : QObject(form), form_(form) { }
 
 TSkinData::~TSkinData() = default;
 

@@ -7,7 +7,7 @@ namespace {
 constexpr int kTabWidth = 8;
 }
 
-TTerminalBuffer::TTerminalBuffer() : cells_(size_t(Capacity) * Columns, ' ') {}
+TTerminalBuffer::TTerminalBuffer() : cells_(size_t(Capacity) * Columns, ' ') { }
 
 void TTerminalBuffer::Clear()
 {

@@ -65,13 +65,13 @@ QPainterPath turnedText(const QFont& font, const QString& text, int rotation)
     turn.rotate(-rotation);
     return turn.map(path);
 }
-}
+} // namespace
 
 QSize TfcLabel::sizeHint() const
 {
     if (!extent_.isValid()) {
-        const QRectF box = turnedText(font(), caption_.isEmpty() ? QStringLiteral(" ") : caption_, rotation_)
-                               .boundingRect();
+        const QRectF box =
+            turnedText(font(), caption_.isEmpty() ? QStringLiteral(" ") : caption_, rotation_).boundingRect();
         const int extraX = depth_ + std::max(0, shadowOffset_.x()) + 2;
         const int extraY = depth_ + std::max(0, shadowOffset_.y()) + 2;
         extent_ = QSize(int(std::ceil(box.width())) + extraX, int(std::ceil(box.height())) + extraY);

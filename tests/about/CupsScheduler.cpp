@@ -6,10 +6,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
 #include <cups/cups.h>
 #include <grp.h>
 #include <pwd.h>
-#include <csignal>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,8 +29,8 @@ void openUp(const QString& path, mode_t mode, bool groupLp)
     const QByteArray p = QFile::encodeName(path);
     ::chmod(p.constData(), mode);
     if (groupLp)
-        if (const group* lp = getgrnam("lp"))
-            [[maybe_unused]] int ignored = ::chown(p.constData(), uid_t(-1), lp->gr_gid);
+        if (const group* lp = getgrnam("lp")) [[maybe_unused]]
+            int ignored = ::chown(p.constData(), uid_t(-1), lp->gr_gid);
 }
 
 int countJobs(int which)
@@ -40,7 +40,7 @@ int countJobs(int which)
     cupsFreeJobs(n, jobs);
     return n;
 }
-}
+} // namespace
 
 TCupsScheduler::TCupsScheduler()
 {
@@ -77,17 +77,19 @@ bool TCupsScheduler::Start()
     openUp(d + QStringLiteral("/log"), 0755, false);
     openUp(d + QStringLiteral("/ppd"), 0755, true);
 
-    const QString conf = QStringLiteral(
-        "Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Policy default>\n  JobPrivateAccess default\n  JobPrivateValues default\n"
-        "  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n"
-        "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n").arg(socket_);
-    const QString files = QStringLiteral(
-        "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
-        "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\nErrorLog %1/log/error_log\n"
-        "AccessLog %1/log/access_log\nPageLog %1/log/page_log\nSystemGroup root\nSandboxing Relaxed\n").arg(d);
-    if (!writeText(d + QStringLiteral("/cupsd.conf"), conf) || !writeText(d + QStringLiteral("/cups-files.conf"), files))
+    const QString conf = QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                        "<Policy default>\n  JobPrivateAccess default\n  JobPrivateValues default\n"
+                                        "  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n"
+                                        "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                             .arg(socket_);
+    const QString files =
+        QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
+                       "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\nErrorLog %1/log/error_log\n"
+                       "AccessLog %1/log/access_log\nPageLog %1/log/page_log\nSystemGroup root\nSandboxing Relaxed\n")
+            .arg(d);
+    if (!writeText(d + QStringLiteral("/cupsd.conf"), conf) ||
+        !writeText(d + QStringLiteral("/cups-files.conf"), files))
         return error_ = QStringLiteral("cannot write the scheduler's configuration"), false;
 
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
@@ -102,8 +104,7 @@ bool TCupsScheduler::Start()
     const QDeadlineTimer deadline(15000);
     while (!SocketAccepts()) {
         if (cupsd_.state() == QProcess::NotRunning || deadline.hasExpired())
-            return error_ = QStringLiteral("cupsd did not come up: ") + QString::fromLocal8Bit(cupsd_.readAll()),
-                   false;
+            return error_ = QStringLiteral("cupsd did not come up: ") + QString::fromLocal8Bit(cupsd_.readAll()), false;
         cupsd_.waitForFinished(50); // returns early only if it exits
     }
     return true;
@@ -143,7 +144,7 @@ bool TCupsScheduler::AddPdfPrinter()
                   QStringLiteral("cups-pdf:/"), QStringLiteral("-P"),
                   QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-o"),
                   QStringLiteral("pdftops-renderer-default=pdftocairo")}) &&
-           Admin({QStringLiteral("-d"), QStringLiteral("DialmiraPDF")});
+        Admin({QStringLiteral("-d"), QStringLiteral("DialmiraPDF")});
 }
 
 bool TCupsScheduler::RemovePrinters() { return Admin({QStringLiteral("-x"), QStringLiteral("DialmiraPDF")}); }

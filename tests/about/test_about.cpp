@@ -63,7 +63,7 @@ void showAbout(TfrmMain& main, const std::function<void(TfrmAbout*)>& check)
     QVERIFY(ran);
     QVERIFY(frmAbout == nullptr);
 }
-}
+} // namespace
 
 class TestAbout : public QObject {
     Q_OBJECT
@@ -101,8 +101,8 @@ private slots:
         QStringList items;
         for (const QAction* a : dlg.PopupMnuTreeView->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(items, (QStringList{"Expand All", "Collapse All", "-", "Save Info to File",
-                                     "Print Info (Default Printer)"}));
+        QCOMPARE(items,
+                 (QStringList{"Expand All", "Collapse All", "-", "Save Info to File", "Print Info (Default Printer)"}));
 
         QCOMPARE(dlg.AboutSaveDlg->windowTitle(), QStringLiteral("Save Application Info"));
         QCOMPARE(dlg.AboutSaveDlg->nameFilters(), (QStringList{"Text File (*.TXT)", "All Files (*.*)"}));
@@ -114,8 +114,9 @@ private slots:
     void systemSectionsInOrderAllCollapsed()
     {
         TfrmAbout dlg;
-        QCOMPARE(topLevel(dlg.TVSysInfo), (QStringList{"Operating System", "Memory Information",
-                                                       "Display Information", "Processor Information"}));
+        QCOMPARE(
+            topLevel(dlg.TVSysInfo),
+            (QStringList{"Operating System", "Memory Information", "Display Information", "Processor Information"}));
         QCOMPARE(expandedCount(dlg.TVSysInfo), 0);
         const QStringList os = childLines(dlg.TVSysInfo->topLevelItem(0));
         QCOMPARE(os.size(), 3); // no registry: no owner lines
@@ -203,8 +204,10 @@ private slots:
             QCOMPARE(dlg->LabelCopyright->y(), title.height() + 5);
             QVERIFY(!dlg->LabelCopyright->text().isEmpty());
             const QString version = QStringLiteral("%1.%2.%3.%4 (")
-                                        .arg(DIALMIRA_VERSION_MAJOR).arg(DIALMIRA_VERSION_MINOR)
-                                        .arg(DIALMIRA_VERSION_PATCH).arg(DIALMIRA_VERSION_TWEAK);
+                                        .arg(DIALMIRA_VERSION_MAJOR)
+                                        .arg(DIALMIRA_VERSION_MINOR)
+                                        .arg(DIALMIRA_VERSION_PATCH)
+                                        .arg(DIALMIRA_VERSION_TWEAK);
             QVERIFY2(dlg->LabelVersion->text().startsWith(version), qPrintable(dlg->LabelVersion->text()));
             QVERIFY(dlg->LabelVersion->text().endsWith(u')'));
             // The skin is off: the form's own button face.

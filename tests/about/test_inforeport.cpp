@@ -35,7 +35,7 @@ QByteArray readAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-}
+} // namespace
 
 class TestInfoReport : public QObject {
     Q_OBJECT
@@ -63,12 +63,12 @@ private slots:
     {
         QTest::addColumn<QList<TReportNode>>("nodes");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("one section") << osNode()
-                                     << QStringList{"", "Operating System", "     line 1", "     line 2", "     line 3",
-                                                    "     line 4", "     line 5"};
-        QTest::newRow("deeper level and two sections")
-            << QList<TReportNode>{{0, "A"}, {1, "a1"}, {2, "deep"}, {0, "B"}}
-            << QStringList{"", "A", "     a1", "          deep", "", "B"};
+        QTest::newRow("one section")
+            << osNode()
+            << QStringList{"",           "Operating System", "     line 1", "     line 2", "     line 3", "     line 4",
+                           "     line 5"};
+        QTest::newRow("deeper level and two sections") << QList<TReportNode>{{0, "A"}, {1, "a1"}, {2, "deep"}, {0, "B"}}
+                                                       << QStringList{"", "A", "     a1", "          deep", "", "B"};
         QTest::newRow("no nodes") << QList<TReportNode>{} << QStringList{};
     }
     void renderTree()
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(none.All(), (head + tail)); // exactly ten lines
         QCOMPARE(none.All().size(), 10);
         const QStringList printExpected = QStringList{"", "Product: Dialmira", "Version: 1.0.0.1 (g++ 12)"} +
-                                          RenderTree(osNode()) + QStringList{"", stamp};
+            RenderTree(osNode()) + QStringList{"", stamp};
         QCOMPARE(PrintLines("Dialmira", "1.0.0.1 (g++ 12)", osNode(), at), printExpected);
         const QDateTime midnight(QDate(2024, 5, 17), QTime(0, 0));
         QCOMPARE(ReportFileLines("P", "V", {}, midnight).Tail.at(1),
@@ -156,7 +156,8 @@ private slots:
         dlg.SaveInfoToFile(path);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].icon, QMessageBox::Warning);
-        QCOMPARE(messages[0].text, QStringLiteral("Unable to save the file.\n\rFilename: ") + UpperCaseAsciiLetters(path));
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("Unable to save the file.\n\rFilename: ") + UpperCaseAsciiLetters(path));
         QVERIFY(errors.isEmpty());
     }
 

@@ -29,7 +29,10 @@ int pdfPages(const QString& file)
     return pages.match(run(QStringLiteral("pdfinfo"), {file})).captured(1).toInt();
 }
 
-QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
+QString pdfText(const QString& file)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
 
 QStringList numbered(int n)
 {
@@ -38,7 +41,7 @@ QStringList numbered(int n)
         lines << QStringLiteral("Report line %1").arg(i);
     return lines;
 }
-}
+} // namespace
 
 class TestPrintCups : public QObject {
     Q_OBJECT
@@ -100,8 +103,8 @@ private slots:
         QVERIFY2(scheduler->AddPdfPrinter(), qPrintable(scheduler->Error()));
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(11);
-        const int pages = tbPrintStrings(numbered(150), &font, false, 0.75f, 0.5f, 0.75f, 0.5f, 6,
-                                         DefaultPrintHeader, DefaultPrintFooter, QStringLiteral("About Dialmira"));
+        const int pages = tbPrintStrings(numbered(150), &font, false, 0.75f, 0.5f, 0.75f, 0.5f, 6, DefaultPrintHeader,
+                                         DefaultPrintFooter, QStringLiteral("About Dialmira"));
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         const QString pdf = newPdf();
         QVERIFY(!pdf.isEmpty());

@@ -25,7 +25,12 @@ protected:
         if (e->type() == QEvent::Show && o->objectName() == QLatin1String("InputQueryDlg")) {
             ++shows;
             QMetaObject::invokeMethod(
-                this, [this, d = QPointer<QDialog>(static_cast<QDialog*>(o))] { if (d) fn_(d); }, Qt::QueuedConnection);
+                this,
+                [this, d = QPointer<QDialog>(static_cast<QDialog*>(o))] {
+                    if (d)
+                        fn_(d);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -55,10 +60,10 @@ private slots:
         QTest::addColumn<int>("c");
         QTest::addColumn<int>("result");
         QTest::newRow("exact") << 180 << 6 << 4 << 270;
-        QTest::newRow("half up") << 63 << 13 << 8 << 102;   // 102.375
-        QTest::newRow("a half") << 1 << 1 << 2 << 1;         // 0.5 -> 1
-        QTest::newRow("below a half") << 1 << 2 << 5 << 0;   // 0.4
-        QTest::newRow("negative half") << -1 << 1 << 2 << -1; // -0.5 -> -1
+        QTest::newRow("half up") << 63 << 13 << 8 << 102;        // 102.375
+        QTest::newRow("a half") << 1 << 1 << 2 << 1;             // 0.5 -> 1
+        QTest::newRow("below a half") << 1 << 2 << 5 << 0;       // 0.4
+        QTest::newRow("negative half") << -1 << 1 << 2 << -1;    // -0.5 -> -1
         QTest::newRow("negative divisor") << 3 << 1 << -2 << -2; // -1.5 -> -2
         QTest::newRow("no overflow") << 2000000000 << 3 << 4 << 1500000000;
         QTest::newRow("zero divisor") << 5 << 5 << 0 << -1;
@@ -90,8 +95,8 @@ private slots:
         const TInputQueryLayout l = InputQueryLayout(7, 15); // 8.5 px across per 4 units rounds up
         QCOMPARE(l.client, QSize(315, 118));                 // 63 * 15 / 8 = 118.125
         QCOMPARE(l.label, QPoint(14, 15));
-        QCOMPARE(l.button, QSize(88, 26));                   // 87.5 -> 88, 26.25 -> 26
-        QCOMPARE(l.okLeft, 67);                              // 66.5 -> 67
+        QCOMPARE(l.button, QSize(88, 26)); // 87.5 -> 88, 26.25 -> 26
+        QCOMPARE(l.okLeft, 67);            // 66.5 -> 67
     }
 
     void characterBaseOfTheDialogFont()
@@ -102,7 +107,8 @@ private slots:
         QCOMPARE(font.pixelSize(), 11);
         const QSize base = CharacterBase(font);
         const QFontMetrics m(font);
-        QCOMPARE(base.width(), m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
+        QCOMPARE(base.width(),
+                 m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
         QCOMPARE(base.height(), m.height());
         // It stands in for MS Sans Serif's 6 x 13; FreeType rounds the
         // cell of this font to 12 rows.
@@ -122,8 +128,8 @@ private slots:
         QTest::newRow("both -1: centred") << -1 << -1 << main << QPoint(218 + 170, 154 + 189);
         QTest::newRow("x -1 alone: centred, y ignored") << -1 << 100 << main << QPoint(388, 343);
         QTest::newRow("y -1 alone: centred, x ignored") << 100 << -1 << main << QPoint(388, 343);
-        QTest::newRow("owner off the left and top: raised to 0") << -1 << -1 << QRect(-500, -400, 610, 480)
-                                                                 << QPoint(0, 0);
+        QTest::newRow("owner off the left and top: raised to 0")
+            << -1 << -1 << QRect(-500, -400, 610, 480) << QPoint(0, 0);
         QTest::newRow("odd difference truncates") << -1 << -1 << QRect(0, 0, 271, 103) << QPoint(0, 0);
         QTest::newRow("owner smaller than the dialog") << -1 << -1 << QRect(300, 300, 100, 50) << QPoint(215, 274);
     }
@@ -163,7 +169,8 @@ private slots:
             d->reject();
         });
         QString value = QStringLiteral("104.7");
-        QVERIFY(!InputQueryDlg(QStringLiteral("Update Frequency"), QStringLiteral("Enter maximum 5 characters:"), -1, 100, value));
+        QVERIFY(!InputQueryDlg(QStringLiteral("Update Frequency"), QStringLiteral("Enter maximum 5 characters:"), -1,
+                               100, value));
         QCOMPARE(script.shows, 1);
         const QSize base = CharacterBase(DialogFont());
         const TInputQueryLayout l = InputQueryLayout(base.width(), base.height());
@@ -190,7 +197,10 @@ private slots:
     void dialogAtGivenCoordinates()
     {
         QPoint at;
-        OnShow script([&](QDialog* d) { at = d->pos(); d->reject(); });
+        OnShow script([&](QDialog* d) {
+            at = d->pos();
+            d->reject();
+        });
         QString value;
         InputQueryDlg(QStringLiteral("c"), QStringLiteral("p"), 0, 0, value);
         QCOMPARE(at, QPoint(0, 0));

@@ -4,12 +4,12 @@
 #include "app/MainLayout.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/widgets/AdTerminal.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdStatusLight.h"
+#include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/ClickLabel.h"
-#include "platform/base/Errors.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -40,7 +40,8 @@ protected:
     {
         if (e->type() == QEvent::Show && o->objectName() == QLatin1String("InputQueryDlg")) {
             auto* dlg = static_cast<QWidget*>(o);
-            QMetaObject::invokeMethod(this, [this, dlg = QPointer<QWidget>(dlg)] { Answer(dlg); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, dlg = QPointer<QWidget>(dlg)] { Answer(dlg); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -158,12 +159,15 @@ private slots:
             bar << a->text();
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "&Help"}));
         QCOMPARE(describe(w.mnuFile), (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "E&xit"}));
-        QCOMPARE(describe(w.mnuEdit), (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
-                                                   "Change Frequency Setting", "Radio Text Scroll Speed >"}));
-        QCOMPARE(describe(w.mnuScrollSpeed), (QStringList{"0.5 cps [x] #2000", "1 cps [x] #1000", "2 cps [x] #500",
-                                                          "3 cps [x] #333", "4 cps [x] #250"}));
-        QCOMPARE(describe(w.mnuView), (QStringList{"Show Radio Text [x] Ctrl+R", "&Show Terminal [x] Ctrl+T", "-",
-                                                   "Skinned Appearance [x]"}));
+        QCOMPARE(describe(w.mnuEdit),
+                 (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
+                              "Change Frequency Setting", "Radio Text Scroll Speed >"}));
+        QCOMPARE(describe(w.mnuScrollSpeed),
+                 (QStringList{"0.5 cps [x] #2000", "1 cps [x] #1000", "2 cps [x] #500", "3 cps [x] #333",
+                              "4 cps [x] #250"}));
+        QCOMPARE(
+            describe(w.mnuView),
+            (QStringList{"Show Radio Text [x] Ctrl+R", "&Show Terminal [x] Ctrl+T", "-", "Skinned Appearance [x]"}));
         QCOMPARE(describe(w.Help1), (QStringList{"Contents", "-", "&About"}));
         QVERIFY(w.ScrollSpeedGroup->isExclusive());
     }
@@ -239,7 +243,8 @@ private slots:
 
         w.ToggleTerminal();
         QCOMPARE(w.Height(), shownBefore ? 240 : 480);
-        QCOMPARE(w.LabelHideTerm->text(), shownBefore ? QStringLiteral("[ Show Terminal ]") : QStringLiteral("[ Hide Terminal ]"));
+        QCOMPARE(w.LabelHideTerm->text(),
+                 shownBefore ? QStringLiteral("[ Show Terminal ]") : QStringLiteral("[ Hide Terminal ]"));
         QCOMPARE(w.AdTerminalMain->isHidden(), shownBefore);
         QCOMPARE(w.mnuShowTerminal->isChecked(), !shownBefore);
 
@@ -325,7 +330,7 @@ private slots:
         const QString plainSheet = w.menuBar()->styleSheet();
         w.SetSkinned(true);
         QVERIFY(w.palette().brush(QPalette::Window).texture().width() > 0); // brushed metal
-        QVERIFY(w.palette().color(QPalette::Window).lightness() < 80);       // dark
+        QVERIFY(w.palette().color(QPalette::Window).lightness() < 80);      // dark
         QVERIFY(w.menuBar()->styleSheet().contains(QLatin1String("QMenu")));
         QVERIFY(!w.styleSheet().isEmpty());
         w.SetSkinned(false);
@@ -399,9 +404,9 @@ private slots:
             w.SetHeight(245);
             QVERIFY(!w.mmLabelRT->AutoScroll());
             w.show();
-            QVERIFY(w.mmLabelRT->AutoScroll());                  // 1. RadioText scrolls
-            QVERIFY(w.AdTerminalMain->isHidden());               // 3. terminal follows the check
-            QCOMPARE(w.Height(), 240);                           // 4. skinned and short: back to the minimum
+            QVERIFY(w.mmLabelRT->AutoScroll());    // 1. RadioText scrolls
+            QVERIFY(w.AdTerminalMain->isHidden()); // 3. terminal follows the check
+            QCOMPARE(w.Height(), 240);             // 4. skinned and short: back to the minimum
             w.mmLabelRT->SetAutoScroll(false);
             w.mnuShowTerminal->setChecked(true);
             w.hide();
@@ -456,7 +461,7 @@ private slots:
         w.AdTerminalMain->setVisible(true);
         w.show();
         QVERIFY(w.isVisible());
-        QVERIFY(w.mmLabelRT->AutoScroll());   // the step before the error ran
+        QVERIFY(w.mmLabelRT->AutoScroll());     // the step before the error ran
         QVERIFY(!w.AdTerminalMain->isHidden()); // the steps after it did not
         QVERIFY(!w.ApdComPortMain->Open());
         QCOMPARE(errors_.size(), 1);
@@ -486,10 +491,10 @@ private slots:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QByteArray>("result");
-        QTest::newRow("Cancel keeps a valid frequency") << QByteArray("104.7") << QStringList{"cancel"}
-                                                        << QStringList{"104.7"} << QByteArray("104.7");
-        QTest::newRow("OK with a new frequency") << QByteArray("104.7") << QStringList{"ok:98.4"}
-                                                 << QStringList{"104.7"} << QByteArray("98.4");
+        QTest::newRow("Cancel keeps a valid frequency")
+            << QByteArray("104.7") << QStringList{"cancel"} << QStringList{"104.7"} << QByteArray("104.7");
+        QTest::newRow("OK with a new frequency")
+            << QByteArray("104.7") << QStringList{"ok:98.4"} << QStringList{"104.7"} << QByteArray("98.4");
         QTest::newRow("OK unchanged") << QByteArray("104.7") << QStringList{"ok"} << QStringList{"104.7"}
                                       << QByteArray("104.7");
         QTest::newRow("empty comes back, Cancel comes back, then valid")
@@ -498,8 +503,8 @@ private slots:
         QTest::newRow("six characters come back as typed")
             << QByteArray("104.7") << QStringList{"ok:123456", "cancel", "ok:88.8"}
             << QStringList{"104.7", "123456", "123456"} << QByteArray("88.8");
-        QTest::newRow("a trailing blank counts and stays") << QByteArray("104.7") << QStringList{"ok:98.1 "}
-                                                           << QStringList{"104.7"} << QByteArray("98.1 ");
+        QTest::newRow("a trailing blank counts and stays")
+            << QByteArray("104.7") << QStringList{"ok:98.1 "} << QStringList{"104.7"} << QByteArray("98.1 ");
         QTest::newRow("a stored text too long: Cancel never ends it")
             << QByteArray("1234567") << QStringList{"cancel", "cancel", "cancel", "ok:87.5"}
             << QStringList{"1234567", "1234567", "1234567", "1234567"} << QByteArray("87.5");

@@ -57,7 +57,7 @@ int topOf(const TFixedPrintTarget& target, const TFixedPrintTarget::Text& t)
 {
     return qRound(t.baseline.y()) - QFontMetrics(t.font, const_cast<TFixedPrintTarget*>(&target)).ascent();
 }
-}
+} // namespace
 
 Q_DECLARE_METATYPE(TPageGeometry)
 
@@ -136,8 +136,9 @@ private slots:
             print(target, numbered(3), countOnly, {}, {}, margins[0], margins[1], margins[2], margins[3]);
             QFAIL("no error");
         } catch (const EPrinter& e) {
-            QCOMPARE(e.Message(), QStringLiteral("tbPrintStrings: the supplied margins are too large, there is no "
-                                                 "area to print left on the page."));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("tbPrintStrings: the supplied margins are too large, there is no "
+                                    "area to print left on the page."));
         }
         // The document had begun; it is still finished properly.
         QCOMPARE(target.Log(), (QStringList{"begin", finish}));
@@ -296,8 +297,8 @@ private slots:
     {
         TFixedPrintTarget target(kPage600);
         const QFont font = lineFont();
-        QCOMPARE(tbPrintStrings(target, numbered(59), &font, false, 0.75f, 0.5f, 0.75f, 0.5f, 6,
-                                DefaultPrintHeader, DefaultPrintFooter, QString()),
+        QCOMPARE(tbPrintStrings(target, numbered(59), &font, false, 0.75f, 0.5f, 0.75f, 0.5f, 6, DefaultPrintHeader,
+                                DefaultPrintFooter, QString()),
                  2);
         QStringList texts;
         for (const auto& t : target.Texts())

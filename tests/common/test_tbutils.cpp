@@ -20,9 +20,9 @@ struct FixtureCopy {
     QTemporaryDir dir;
     FixtureCopy()
     {
-        for (const char* relative : {"etc/os-release", "proc/meminfo", "proc/self/status", "proc/self/limits",
-                                   "proc/self/maps", "proc/cpuinfo", "proc/sys/kernel/hostname",
-                                   "sys/devices/system/cpu/online"}) {
+        for (const char* relative :
+             {"etc/os-release", "proc/meminfo", "proc/self/status", "proc/self/limits", "proc/self/maps",
+              "proc/cpuinfo", "proc/sys/kernel/hostname", "sys/devices/system/cpu/online"}) {
             const QString rel = QString::fromLatin1(relative);
             QDir().mkpath(QFileInfo(dir.filePath(rel)).path());
             QFile::copy(kFixtures + u'/' + rel, dir.filePath(rel));
@@ -87,7 +87,7 @@ QString writeFile(QTemporaryDir& dir, const QString& name, const QByteArray& byt
         f.write(bytes);
     return f.fileName();
 }
-}
+} // namespace
 
 class TestTbUtils : public QObject {
     Q_OBJECT
@@ -156,9 +156,9 @@ private slots:
         QCOMPARE(DisplayInfoLines(QSize(1920, 1080), {QRect(0, 0, 1920, 1080), QRect(-1280, 56, 1280, 1024)}),
                  (QStringList{"Monitor Count: 2", "Screen Width: 1920", "Screen Height: 1080",
                               "--- Monitor Number 1 ( ID: 0 ) ---", "Monitor[0] Left: 0", "Monitor[0] Top: 0",
-                              "Monitor[0] Width: 1920", "Monitor[0] Height: 1080",
-                              "--- Monitor Number 2 ( ID: 1 ) ---", "Monitor[1] Left: -1280", "Monitor[1] Top: 56",
-                              "Monitor[1] Width: 1280", "Monitor[1] Height: 1024"}));
+                              "Monitor[0] Width: 1920", "Monitor[0] Height: 1080", "--- Monitor Number 2 ( ID: 1 ) ---",
+                              "Monitor[1] Left: -1280", "Monitor[1] Top: 56", "Monitor[1] Width: 1280",
+                              "Monitor[1] Height: 1024"}));
         QStringList lines{"stale"};
         QVERIFY(GetDisplayInfo(lines)); // the offscreen platform's one screen
         QCOMPARE(lines.at(0), QStringLiteral("Monitor Count: 1"));
@@ -170,12 +170,12 @@ private slots:
     {
         QStringList lines{"stale"};
         QVERIFY(GetMemoryInfo(lines));
-        QCOMPARE(lines, (QStringList{"--- Physical Memory ---", "Total Memory: 16,694,693,888",
-                                     "Available Memory: 10,113,580,032", "Memory Used: 40%", "--- Page Memory ---",
-                                     "Total Page File Size: 2,147,479,552", "Available Page Size: 1,610,609,664",
-                                     "Page File Used: 25%", "--- Virtual Memory ---",
-                                     "Total Virtual Memory: 140,737,488,355,328",
-                                     "Available Virtual Memory: 140,736,669,155,328"}));
+        QCOMPARE(lines,
+                 (QStringList{
+                     "--- Physical Memory ---", "Total Memory: 16,694,693,888", "Available Memory: 10,113,580,032",
+                     "Memory Used: 40%", "--- Page Memory ---", "Total Page File Size: 2,147,479,552",
+                     "Available Page Size: 1,610,609,664", "Page File Used: 25%", "--- Virtual Memory ---",
+                     "Total Virtual Memory: 140,737,488,355,328", "Available Virtual Memory: 140,736,669,155,328"}));
         // The classic record would have capped these at 4 GiB.
         TMemoryStatus classic;
         GetMemoryStatus(classic);
@@ -192,16 +192,19 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no swap") << "proc/meminfo"
-                                 << QByteArray("MemTotal: 1000 kB\nMemAvailable: 333 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n")
+                                 << QByteArray(
+                                        "MemTotal: 1000 kB\nMemAvailable: 333 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n")
                                  << true << 7 << "Page File Used: 0%";
-        QTest::newRow("100 - truncated free share") << "proc/meminfo" << QByteArray("MemTotal: 1000 kB\nMemAvailable: 333 kB\n")
-                                                    << true << 3 << "Memory Used: 67%";
+        QTest::newRow("100 - truncated free share")
+            << "proc/meminfo" << QByteArray("MemTotal: 1000 kB\nMemAvailable: 333 kB\n") << true << 3
+            << "Memory Used: 67%";
         QTest::newRow("old kernel without MemAvailable")
             << "proc/meminfo" << QByteArray("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 150 kB\n")
             << true << 2 << "Available Memory: 307,200";
-        QTest::newRow("address-space limit") << "proc/self/limits"
-                                             << QByteArray("Max address space         4294967296           unlimited            bytes\n")
-                                             << true << 9 << "Total Virtual Memory: 4,294,967,296";
+        QTest::newRow("address-space limit")
+            << "proc/self/limits"
+            << QByteArray("Max address space         4294967296           unlimited            bytes\n") << true << 9
+            << "Total Virtual Memory: 4,294,967,296";
         QTest::newRow("zero total") << "proc/meminfo" << QByteArray("MemTotal: 0 kB\n") << false << 0 << "";
         QTest::newRow("no memory service") << "proc/meminfo" << QByteArray() << false << 0 << "";
     }
@@ -239,13 +242,18 @@ private slots:
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("cpuinfo");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("Pentium family") << "i686" << "cpu family\t: 6\nmodel\t\t: 3\nstepping\t: 4\n"
-                                        << QStringList{"Processor ID: 0", "Processor Type:  Pentium", "Level 6  Rev. 3.4"};
-        QTest::newRow("486") << "i486" << "cpu family\t: 4\nmodel\t: 8\nstepping\t: 0\n"
+        QTest::newRow("Pentium family") << "i686"
+                                        << "cpu family\t: 6\nmodel\t\t: 3\nstepping\t: 4\n"
+                                        << QStringList{"Processor ID: 0", "Processor Type:  Pentium",
+                                                       "Level 6  Rev. 3.4"};
+        QTest::newRow("486") << "i486"
+                             << "cpu family\t: 4\nmodel\t: 8\nstepping\t: 0\n"
                              << QStringList{"Processor ID: 0", "Processor Type:  486", "Level 4  Rev. 8.0"};
-        QTest::newRow("ARM64") << "aarch64" << "CPU architecture: 8\nCPU variant\t: 0x1\nCPU revision\t: 4\n"
+        QTest::newRow("ARM64") << "aarch64"
+                               << "CPU architecture: 8\nCPU variant\t: 0x1\nCPU revision\t: 4\n"
                                << QStringList{"Processor ID: 12", "Processor Type: Unknown", "Level 8  Rev. 1.4"};
-        QTest::newRow("ARM") << "armv7l" << "CPU architecture: 7\nCPU variant\t: 0x0\nCPU revision\t: 3\n"
+        QTest::newRow("ARM") << "armv7l"
+                             << "CPU architecture: 7\nCPU variant\t: 0x0\nCPU revision\t: 3\n"
                              << QStringList{"Processor ID: 5", "Processor Type: Unknown", "Level 7  Rev. 0.3"};
     }
     void processorVariants()
@@ -264,7 +272,7 @@ private slots:
     {
         QCOMPARE(CPUSpeedFrom(5'000'000, 1'000'000, 1'000'000'000), 5000); // beyond 4.29 GHz, no wrap
         QCOMPARE(CPUSpeedFrom(1'499'999, 1'000'000, 1'000'000'000), 1500); // halves up
-        QCOMPARE(CPUSpeedFrom(1'000'001, 0, 1'000'000'000), 1);           // clock did not move
+        QCOMPARE(CPUSpeedFrom(1'000'001, 0, 1'000'000'000), 1);            // clock did not move
     }
 
     void cpuSpeedMeasuresAndRestoresPriorities()
@@ -296,8 +304,9 @@ private slots:
         QString text;
         QVERIFY(GetOSDescription(text));
         QVERIFY2(text.startsWith(QStringLiteral("Debian GNU/Linux 12 (bookworm), Linux ")), qPrintable(text));
-        QCOMPARE(TOSInfo::Description(QStringLiteral("Fedora Linux 39"), QStringLiteral("6.5.6"), QStringLiteral("x86_64")),
-                 QStringLiteral("Fedora Linux 39, Linux 6.5.6, x86_64"));
+        QCOMPARE(
+            TOSInfo::Description(QStringLiteral("Fedora Linux 39"), QStringLiteral("6.5.6"), QStringLiteral("x86_64")),
+            QStringLiteral("Fedora Linux 39, Linux 6.5.6, x86_64"));
         QCOMPARE(GetOSCode(), uint8_t(20));
         QCOMPARE(GetComputerNameStr(), QStringLiteral("bench-rds-encoder-station-07")); // longer than 15, whole
         QVERIFY(!GetUserNameStr().isEmpty());
@@ -317,9 +326,12 @@ private slots:
         QVERIFY(error.isEmpty());
         QString text;
         QVERIFY(GetFileVersionStr(text, error, QStringLiteral(DIALMIRA_EXE), false));
-        QCOMPARE(text, QStringLiteral("%1.%2.%3.%4")
-                           .arg(DIALMIRA_VERSION_MAJOR).arg(DIALMIRA_VERSION_MINOR)
-                           .arg(DIALMIRA_VERSION_PATCH).arg(DIALMIRA_VERSION_TWEAK));
+        QCOMPARE(text,
+                 QStringLiteral("%1.%2.%3.%4")
+                     .arg(DIALMIRA_VERSION_MAJOR)
+                     .arg(DIALMIRA_VERSION_MINOR)
+                     .arg(DIALMIRA_VERSION_PATCH)
+                     .arg(DIALMIRA_VERSION_TWEAK));
         QVERIFY(GetFileVersionStr(text, error, QStringLiteral(DIALMIRA_EXE), true));
         QCOMPARE(text.count(u'.'), 2);
     }
@@ -329,11 +341,16 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("version"); // empty: no version
         QTest::addColumn<QString>("error");
-        QTest::newRow("32-bit little-endian") << elf32(false, true, 0x00020003, 0x00040005) << "2.3.4.5" << "";
-        QTest::newRow("32-bit big-endian") << elf32(true, true, 0x00070000, 0x0001FFFF) << "7.0.1.65535" << "";
-        QTest::newRow("ELF without the section") << elf32(false, false) << "" << "61:No data available";
-        QTest::newRow("not ELF") << QByteArray("just text\n") << "" << "8:Exec format error";
-        QTest::newRow("cut short") << elf32(false, true).left(40) << "" << "8:Exec format error";
+        QTest::newRow("32-bit little-endian") << elf32(false, true, 0x00020003, 0x00040005) << "2.3.4.5"
+                                              << "";
+        QTest::newRow("32-bit big-endian") << elf32(true, true, 0x00070000, 0x0001FFFF) << "7.0.1.65535"
+                                           << "";
+        QTest::newRow("ELF without the section") << elf32(false, false) << ""
+                                                 << "61:No data available";
+        QTest::newRow("not ELF") << QByteArray("just text\n") << ""
+                                 << "8:Exec format error";
+        QTest::newRow("cut short") << elf32(false, true).left(40) << ""
+                                   << "8:Exec format error";
     }
     void versionOfOtherFiles()
     {

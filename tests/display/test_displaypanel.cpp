@@ -1,8 +1,8 @@
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/widgets/AdTerminal.h"
 #include "platform/base/Errors.h"
+#include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -27,7 +27,7 @@ QStringList screen(const TfrmMain& w)
         rows.removeLast();
     return rows;
 }
-}
+} // namespace
 
 class TestDisplayPanel : public QObject {
     Q_OBJECT
@@ -53,15 +53,18 @@ private slots:
         using L = QList<QByteArray>;
         const QByteArray oldRt = " OLD RT";
         QTest::newRow("PS static seven chars") << false << L{"PS=RADIO 1"} << QByteArray("RADIO 1") << 0 << oldRt << 3;
-        QTest::newRow("PS scrolling gets a blank") << true << L{"PS=RADIO 1"} << QByteArray(" RADIO 1") << 0 << oldRt << 3;
+        QTest::newRow("PS scrolling gets a blank")
+            << true << L{"PS=RADIO 1"} << QByteArray(" RADIO 1") << 0 << oldRt << 3;
         QTest::newRow("DPS") << true << L{"DPS=ABC"} << QByteArray(" ABC") << 0 << oldRt << 3;
         QTest::newRow("DPS1") << false << L{"DPS1=ABC"} << QByteArray("ABC") << 0 << oldRt << 3;
         QTest::newRow("PS empty static") << false << L{"PS="} << QByteArray() << 0 << oldRt << 3;
         QTest::newRow("PS empty scrolling") << true << L{"PS="} << QByteArray(" ") << 0 << oldRt << 3;
         QTest::newRow("PS keeps further =") << false << L{"PS=A=B"} << QByteArray("A=B") << 0 << oldRt << 3;
-        QTest::newRow("PS repeat scrolling stays one blank") << true << L{"PS=AB", "PS=AB"} << QByteArray(" AB") << 0 << oldRt << 3;
+        QTest::newRow("PS repeat scrolling stays one blank")
+            << true << L{"PS=AB", "PS=AB"} << QByteArray(" AB") << 0 << oldRt << 3;
         QTest::newRow("TEXT") << false << L{"TEXT=Hello"} << QByteArray("OLD") << 0 << QByteArray(" Hello") << 0;
-        QTest::newRow("SONGTITLE") << false << L{"SONGTITLE=Hello"} << QByteArray("OLD") << 0 << QByteArray(" Hello") << 0;
+        QTest::newRow("SONGTITLE") << false << L{"SONGTITLE=Hello"} << QByteArray("OLD") << 0 << QByteArray(" Hello")
+                                   << 0;
         QTest::newRow("RT1") << false << L{"RT1=Hello"} << QByteArray("OLD") << 0 << QByteArray(" Hello") << 0;
         QTest::newRow("RT=8,0,") << false << L{"RT=8,0,Hello"} << QByteArray("OLD") << 0 << QByteArray(" Hello") << 0;
         QTest::newRow("RT=8,0, alone") << false << L{"RT=8,0,"} << QByteArray("OLD") << 0 << QByteArray(" ") << 0;
@@ -72,8 +75,8 @@ private slots:
         QTest::newRow("blank before =") << false << L{"PS =X"} << QByteArray("OLD") << 0 << oldRt << 3;
         QTest::newRow("empty key and no =") << false << L{"=PS=X", "PS X", ""} << QByteArray("OLD") << 0 << oldRt << 3;
         QTest::newRow("leading LF") << false << L{"\nPS=X"} << QByteArray("OLD") << 0 << oldRt << 3;
-        QTest::newRow("NUL ends the text") << false << L{QByteArray("TEXT=ab\0cd", 10)} << QByteArray("OLD") << 0
-                                           << QByteArray(" ab") << 0;
+        QTest::newRow("NUL ends the text")
+            << false << L{QByteArray("TEXT=ab\0cd", 10)} << QByteArray("OLD") << 0 << QByteArray(" ab") << 0;
     }
     void consequences()
     {

@@ -34,8 +34,10 @@ private slots:
         QTest::newRow("missing") << QByteArray(all).replace("157 x\n" + glyph, "") << "code 157 is missing";
         QTest::newRow("twice") << all + "040 again\n" + glyph << "code 40 is given twice";
         QTest::newRow("out of range") << all + "158 x\n" + glyph << "code 158 is outside 32..157";
-        QTest::newRow("six rows") << QByteArray(all).replace("033 x\n#####\n", "033 x\n") << "glyph 33 has 6 rows, not 7";
-        QTest::newRow("eight rows") << QByteArray(all).replace("033 x\n", "033 x\n.....\n") << "dot row outside a glyph";
+        QTest::newRow("six rows") << QByteArray(all).replace("033 x\n#####\n", "033 x\n")
+                                  << "glyph 33 has 6 rows, not 7";
+        QTest::newRow("eight rows") << QByteArray(all).replace("033 x\n", "033 x\n.....\n")
+                                    << "dot row outside a glyph";
         QTest::newRow("bad dot") << QByteArray(all).replace("033 x\n#####", "033 x\n##o##") << "expected five";
         QTest::newRow("short row") << QByteArray(all).replace("033 x\n#####", "033 x\n####") << "expected five";
     }
@@ -98,9 +100,9 @@ private slots:
         QTest::addColumn<int>("byte");
         QTest::addColumn<int>("code");
         const std::pair<int, int> cases[] = {
-            {'A', 'A'}, {32, 32}, {126, 126}, {127, 127}, {157, 157},
-            {196, 135}, {228, 135}, {214, 140}, {246, 140}, {220, 137}, {252, 137}, {223, 149}, {177, 150},
-            {0, 32}, {7, 32}, {31, 32}, {158, 32}, {233, 32}, {255, 32},
+            {'A', 'A'}, {32, 32},   {126, 126}, {127, 127}, {157, 157}, {196, 135}, {228, 135},
+            {214, 140}, {246, 140}, {220, 137}, {252, 137}, {223, 149}, {177, 150}, {0, 32},
+            {7, 32},    {31, 32},   {158, 32},  {233, 32},  {255, 32},
         };
         for (auto [b, c] : cases)
             QTest::newRow(qPrintable(QString::number(b))) << b << c;

@@ -12,7 +12,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 QByteArray cells(const char* text) { return QByteArray(text); }
 
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
-}
+} // namespace
 
 class TestLedLabel : public QObject {
     Q_OBJECT
@@ -42,16 +42,19 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("step");
         QTest::addColumn<QByteArray>("frame");
-        QTest::newRow("static PS of 10 shows 8") << 8 << int(taLeftJustify) << QByteArray("ABCDEFGHIJ") << 0 << cells("ABCDEFGH");
-        QTest::newRow("short text blank filled") << 8 << int(taLeftJustify) << QByteArray("RADIO 1") << 0 << cells("RADIO 1 ");
-        QTest::newRow("left from step") << 8 << int(taLeftJustify) << QByteArray("ABCDEFGHIJ") << 3 << cells("DEFGHIJ ");
+        QTest::newRow("static PS of 10 shows 8")
+            << 8 << int(taLeftJustify) << QByteArray("ABCDEFGHIJ") << 0 << cells("ABCDEFGH");
+        QTest::newRow("short text blank filled")
+            << 8 << int(taLeftJustify) << QByteArray("RADIO 1") << 0 << cells("RADIO 1 ");
+        QTest::newRow("left from step") << 8 << int(taLeftJustify) << QByteArray("ABCDEFGHIJ") << 3
+                                        << cells("DEFGHIJ ");
         QTest::newRow("step at end all blank") << 8 << int(taLeftJustify) << QByteArray("ABC") << 3 << blanks(8);
         QTest::newRow("empty") << 8 << int(taLeftJustify) << QByteArray() << 0 << blanks(8);
         QTest::newRow("right 98.5") << 5 << int(taRightJustify) << QByteArray("98.5") << 0 << cells(" 98.5");
         QTest::newRow("right last 5") << 5 << int(taRightJustify) << QByteArray("1234567") << 0 << cells("34567");
         QTest::newRow("right ignores step") << 5 << int(taRightJustify) << QByteArray("104.7") << 2 << cells("104.7");
-        QTest::newRow("umlaut and blanks") << 4 << int(taLeftJustify) << QByteArray("\xc4\xe9\x01\xdf") << 0
-                                           << QByteArray("\x87  \x95");
+        QTest::newRow("umlaut and blanks")
+            << 4 << int(taLeftJustify) << QByteArray("\xc4\xe9\x01\xdf") << 0 << QByteArray("\x87  \x95");
     }
     void layout()
     {
@@ -106,15 +109,15 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("frames");
         QTest::newRow("blank and three") << QByteArray(" ABC")
                                          << QList<QByteArray>{cells("ABC     "), cells("BC      "), cells("C       "),
-                                                              blanks(8), cells("ABC     "), cells("BC      ")};
-        QTest::newRow("blank and one alternate") << QByteArray(" X")
-                                                 << QList<QByteArray>{cells("X       "), blanks(8), cells("X       "), blanks(8)};
+                                                              blanks(8),         cells("ABC     "), cells("BC      ")};
+        QTest::newRow("blank and one alternate")
+            << QByteArray(" X") << QList<QByteArray>{cells("X       "), blanks(8), cells("X       "), blanks(8)};
         QTest::newRow("empty stays blank") << QByteArray() << QList<QByteArray>{blanks(8), blanks(8), blanks(8)};
         QTest::newRow("longer than the field")
             << QByteArray(" ABCDEFGHI")
-            << QList<QByteArray>{cells("ABCDEFGH"), cells("BCDEFGHI"), cells("CDEFGHI "), cells("DEFGHI  "), cells("EFGHI   "),
-                                 cells("FGHI    "), cells("GHI     "), cells("HI      "), cells("I       "), blanks(8),
-                                 cells("ABCDEFGH")};
+            << QList<QByteArray>{cells("ABCDEFGH"), cells("BCDEFGHI"), cells("CDEFGHI "), cells("DEFGHI  "),
+                                 cells("EFGHI   "), cells("FGHI    "), cells("GHI     "), cells("HI      "),
+                                 cells("I       "), blanks(8),         cells("ABCDEFGH")};
     }
     void steppingCycle()
     {
@@ -147,7 +150,7 @@ private slots:
         led->Step();
         QCOMPARE(led->CurrentStep(), 3);
         QCOMPARE(led->Frame(), cells(" ABCDEFG")); // still the last frame drawn
-        led->SetCaption(" KLMNOPQRST"); // taken while hidden
+        led->SetCaption(" KLMNOPQRST");            // taken while hidden
         led->show();
         QCOMPARE(led->Frame(), cells("MNOPQRST")); // resumes at the step reached
     }
@@ -201,7 +204,8 @@ private slots:
         led.SetCurrentStep(3);
         led.SetCurrentStep(0);
         led.SetScrollSpeed(60000); // equal: ignored
-        QVERIFY2(led.StepTimer()->remainingTime() <= 60000 - 40, qPrintable(QString::number(led.StepTimer()->remainingTime())));
+        QVERIFY2(led.StepTimer()->remainingTime() <= 60000 - 40,
+                 qPrintable(QString::number(led.StepTimer()->remainingTime())));
         led.SetScrollSpeed(50000);
         QVERIFY(led.StepTimer()->remainingTime() > 50000 - 40);
     }

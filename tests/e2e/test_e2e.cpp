@@ -76,9 +76,9 @@ class XServer {
 public:
     bool Start()
     {
-        proc_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        proc_.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!proc_.waitForStarted(5000))
             return false;
         QByteArray out;
@@ -108,7 +108,7 @@ private:
 
 class Session {
 public:
-    explicit Session(const QString& display) : display_(display) {}
+    explicit Session(const QString& display) : display_(display) { }
 
     // Runs an X client tool against the private server; returns its output.
     QString Tool(const QString& program, const QStringList& args, int timeoutMs = 10000) const
@@ -124,8 +124,9 @@ public:
     {
         QProcess p;
         p.setProcessEnvironment(env());
-        p.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"),
-                                           QStringLiteral("root"), QStringLiteral("png:-")});
+        p.start(
+            QStringLiteral("import"),
+            {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
         p.waitForFinished(15000);
         return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
     }
@@ -133,14 +134,16 @@ public:
     void Keys(const QStringList& keys) const
     {
         for (const QString& k : keys) {
-            Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), k});
+            Tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), k});
             QTest::qWait(150);
         }
     }
 
     void Type(const QString& text) const
     {
-        Tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        Tool(QStringLiteral("xdotool"),
+             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
         QTest::qWait(150);
     }
 
@@ -160,7 +163,7 @@ private:
 using ScreenMatch::Find;
 
 QImage Field(const QByteArray& text, int cells, int step, TLEDFontSize font = fs11x13_bold,
-            TLEDAlignment alignment = taLeftJustify)
+             TLEDAlignment alignment = taLeftJustify)
 {
     TMMLEDLABEL led;
     led.SetNumChars(cells);
@@ -194,7 +197,8 @@ private slots:
     {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
         QVERIFY(x_.Start());
     }
 
@@ -207,10 +211,11 @@ private slots:
         const QString exe = folder.filePath(QStringLiteral("dialmira"));
         QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
         const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
-        writeFile(ini, QStringLiteral("; bench receiver\n[Devices]\nCOM5=%1\n\n[Port Settings]\nPort=5\nDTR/DSR=0\n"
-                                      "TRS/CTS=0\n\n[Application]\nAutoOpenComPort=1\nLeft=0\nTop=0\nSkinned=0\n"
-                                      "Scroll Speed=1000\n")
-                           .arg(pty.SlavePath()));
+        writeFile(ini,
+                  QStringLiteral("; bench receiver\n[Devices]\nCOM5=%1\n\n[Port Settings]\nPort=5\nDTR/DSR=0\n"
+                                 "TRS/CTS=0\n\n[Application]\nAutoOpenComPort=1\nLeft=0\nTop=0\nSkinned=0\n"
+                                 "Scroll Speed=1000\n")
+                      .arg(pty.SlavePath()));
 
         Session s(x_.Display());
         QProcess app;
@@ -229,7 +234,8 @@ private slots:
         const QByteArray rt = " Bench receiver test";
         QImage shot;
         std::optional<QPoint> ps;
-        QTRY_VERIFY_WITH_TIMEOUT((shot = s.Screenshot(), ps = Find(shot, Field("DIALMIRA", 8, 0), QRect(150, 60, 20, 80))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shot = s.Screenshot(), ps = Find(shot, Field("DIALMIRA", 8, 0), QRect(150, 60, 20, 80))), 10000);
         const QPoint rtAt = *ps + QPoint(0, 20);
         QVERIFY2(RtStep(shot, rt, rtAt) >= 0, "the RadioText field does not show the received text");
         // Lit dots aqua, unlit navy, on black.
@@ -283,7 +289,8 @@ private slots:
         QTest::qWait(500);
         s.Type(QStringLiteral("98.5"));
         s.Keys({QStringLiteral("Return")});
-        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("98.5", 5, 0, fs11x13, taRightJustify), QRect(*ps + QPoint(220, 0), QSize(1, 1))),
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("98.5", 5, 0, fs11x13, taRightJustify),
+                                      QRect(*ps + QPoint(220, 0), QSize(1, 1))),
                                  5000);
 
         // Exit through the File menu; the settings are written at close.
@@ -295,22 +302,30 @@ private slots:
         QCOMPARE(app.exitCode(), 0);
 
         const QString A = QStringLiteral("Application"), P = QStringLiteral("Port Settings");
-        const QList<std::pair<QString, QString>> app_ = {
-            {QStringLiteral("Dynamic PS"), QStringLiteral("1")},     {QStringLiteral("Scroll Speed"), QStringLiteral("250")},
-            {QStringLiteral("ShowRadioText"), QStringLiteral("1")},  {QStringLiteral("MonitorNum"), QStringLiteral("0")},
-            {QStringLiteral("Top"), QStringLiteral("0")},            {QStringLiteral("Left"), QStringLiteral("0")},
-            {QStringLiteral("ShowTerminal"), QStringLiteral("1")},   {QStringLiteral("AutoOpenComPort"), QStringLiteral("1")},
-            {QStringLiteral("Skinned"), QStringLiteral("0")},        {QStringLiteral("StnFreq"), QStringLiteral("98.5")}};
+        const QList<std::pair<QString, QString>> app_ = {{QStringLiteral("Dynamic PS"), QStringLiteral("1")},
+                                                         {QStringLiteral("Scroll Speed"), QStringLiteral("250")},
+                                                         {QStringLiteral("ShowRadioText"), QStringLiteral("1")},
+                                                         {QStringLiteral("MonitorNum"), QStringLiteral("0")},
+                                                         {QStringLiteral("Top"), QStringLiteral("0")},
+                                                         {QStringLiteral("Left"), QStringLiteral("0")},
+                                                         {QStringLiteral("ShowTerminal"), QStringLiteral("1")},
+                                                         {QStringLiteral("AutoOpenComPort"), QStringLiteral("1")},
+                                                         {QStringLiteral("Skinned"), QStringLiteral("0")},
+                                                         {QStringLiteral("StnFreq"), QStringLiteral("98.5")}};
         for (const auto& [key, value] : app_)
             QCOMPARE(ReadIni(ini, A, key), value);
         QCOMPARE(TIniFile(ini).ReadSection(A).size(), app_.size());
-        const QList<std::pair<QString, QString>> port = {
-            {QStringLiteral("Port"), QStringLiteral("5")},          {QStringLiteral("BaudRate"), QStringLiteral("9600")},
-            {QStringLiteral("Parity"), QStringLiteral("0")},        {QStringLiteral("Data Bits"), QStringLiteral("8")},
-            {QStringLiteral("Stop Bits"), QStringLiteral("1")},     {QStringLiteral("DTR/DSR"), QStringLiteral("0")},
-            {QStringLiteral("TRS/CTS"), QStringLiteral("0")},       {QStringLiteral("Software Transmit"), QStringLiteral("0")},
-            {QStringLiteral("Software Receive"), QStringLiteral("0")}, {QStringLiteral("Xon Char"), QStringLiteral("17")},
-            {QStringLiteral("Xoff Char"), QStringLiteral("19")}};
+        const QList<std::pair<QString, QString>> port = {{QStringLiteral("Port"), QStringLiteral("5")},
+                                                         {QStringLiteral("BaudRate"), QStringLiteral("9600")},
+                                                         {QStringLiteral("Parity"), QStringLiteral("0")},
+                                                         {QStringLiteral("Data Bits"), QStringLiteral("8")},
+                                                         {QStringLiteral("Stop Bits"), QStringLiteral("1")},
+                                                         {QStringLiteral("DTR/DSR"), QStringLiteral("0")},
+                                                         {QStringLiteral("TRS/CTS"), QStringLiteral("0")},
+                                                         {QStringLiteral("Software Transmit"), QStringLiteral("0")},
+                                                         {QStringLiteral("Software Receive"), QStringLiteral("0")},
+                                                         {QStringLiteral("Xon Char"), QStringLiteral("17")},
+                                                         {QStringLiteral("Xoff Char"), QStringLiteral("19")}};
         for (const auto& [key, value] : port)
             QCOMPARE(ReadIni(ini, P, key), value);
         QCOMPARE(ReadIni(ini, QStringLiteral("Devices"), QStringLiteral("COM5")), pty.SlavePath());
@@ -323,10 +338,11 @@ private slots:
         const QString exe = folder.filePath(QStringLiteral("dialmira"));
         QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
         const QString link = folder.filePath(QStringLiteral("encoder"));
-        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
-                  QStringLiteral("[Devices]\nCOM7=virtual:%1\n[Port Settings]\nPort=7\n[Application]\nAutoOpenComPort=1\n"
-                                 "Left=0\nTop=0\nSkinned=0\n")
-                      .arg(link));
+        writeFile(
+            folder.filePath(QStringLiteral("Sonavix.ini")),
+            QStringLiteral("[Devices]\nCOM7=virtual:%1\n[Port Settings]\nPort=7\n[Application]\nAutoOpenComPort=1\n"
+                           "Left=0\nTop=0\nSkinned=0\n")
+                .arg(link));
         Session s(x_.Display());
         QProcess app;
         app.setProcessEnvironment(s.env());
@@ -368,8 +384,8 @@ private:
         t.start();
         while (t.elapsed() < 20000) {
             const QString id = s.Tool(QStringLiteral("xdotool"),
-                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                       QStringLiteral("^ Dialmira$")})
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QStringLiteral("^ Dialmira$")})
                                    .section(u'\n', 0, 0);
             if (!id.isEmpty())
                 return id;

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // Writing one key changes that key only.
-    const QByteArray written = IniText::WithValue(text, QStringLiteral("Application"), QStringLiteral("StnFreq"),
-                                                  QStringLiteral(" 98.5 "));
+    const QByteArray written =
+        IniText::WithValue(text, QStringLiteral("Application"), QStringLiteral("StnFreq"), QStringLiteral(" 98.5 "));
     const auto back = IniText::Value(written, QStringLiteral("Application"), QStringLiteral("StnFreq"));
     if (!back || *back != QStringLiteral(" 98.5 "))
         std::abort();

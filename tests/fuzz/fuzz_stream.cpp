@@ -30,7 +30,7 @@ QList<QByteArray> frame(const uint8_t* data, size_t size, const uint8_t* cuts, s
     // What is left pending is a line without its CR yet: never delivered.
     return lines;
 }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

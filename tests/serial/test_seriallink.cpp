@@ -4,12 +4,12 @@
 
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
-#include "platform/widgets/AdTerminal.h"
+#include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdDataPacket.h"
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/ComSelectForm.h"
-#include "platform/base/Errors.h"
+#include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -45,7 +45,7 @@ struct TLinkRig {
     TSerialTestSetup setup;
     std::unique_ptr<TPtyPair> pty = std::make_unique<TPtyPair>();
     TfrmMain window;
-    TPacketTap tap {&window};
+    TPacketTap tap{&window};
     QStringList errors;
 
     TLinkRig()
@@ -72,7 +72,7 @@ struct TLinkRig {
     bool MenuSaysOpen() const { return !window.mnuOpenCOMPort->isEnabled() && window.mnuCloseCOMPort->isEnabled(); }
     bool MenuSaysClosed() const { return window.mnuOpenCOMPort->isEnabled() && !window.mnuCloseCOMPort->isEnabled(); }
 };
-}
+} // namespace
 
 class TestSerialLink : public QObject {
     Q_OBJECT
@@ -84,10 +84,12 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QList<QByteArray>>("lines");
         const QByteArray longLine(9000, 'L');
-        QTest::newRow("lines") << QList<QByteArray>{"PS RADIO 1\rRT Hello\r"} << QList<QByteArray>{"PS RADIO 1", "RT Hello"};
+        QTest::newRow("lines") << QList<QByteArray>{"PS RADIO 1\rRT Hello\r"}
+                               << QList<QByteArray>{"PS RADIO 1", "RT Hello"};
         QTest::newRow("CR LF sender") << QList<QByteArray>{"one\r\n", "two\r\n"} << QList<QByteArray>{"one", "\ntwo"};
         QTest::newRow("A CR CR") << QList<QByteArray>{"A\r\r"} << QList<QByteArray>{"A", ""};
-        QTest::newRow("NUL bytes") << QList<QByteArray>{QByteArray("R\0T\0\r", 5)} << QList<QByteArray>{QByteArray("R\0T\0", 4)};
+        QTest::newRow("NUL bytes") << QList<QByteArray>{QByteArray("R\0T\0\r", 5)}
+                                   << QList<QByteArray>{QByteArray("R\0T\0", 4)};
         QTest::newRow("over 8192 bytes") << QList<QByteArray>{longLine.left(5000), longLine.mid(5000) + "\rnext\r"}
                                          << QList<QByteArray>{longLine, "next"};
     }
@@ -201,7 +203,8 @@ private slots:
         TComSelectForm::SetResponder([&](TComSelectForm& form) {
             for (int i = 0; i < form.PortsComboBox->count(); ++i)
                 offered << form.PortsComboBox->itemText(i);
-            form.PortsComboBox->setCurrentIndex(form.PortsComboBox->findText(QStringLiteral("COM49"), Qt::MatchStartsWith));
+            form.PortsComboBox->setCurrentIndex(
+                form.PortsComboBox->findText(QStringLiteral("COM49"), Qt::MatchStartsWith));
             return int(QDialog::Accepted);
         });
         w.mnuOpenCOMPort->trigger();
@@ -235,7 +238,8 @@ private slots:
         other.SetOpen(true);
         rig.window.mnuOpenCOMPort->trigger();
         QCOMPARE(rig.errors.size(), 1);
-        QVERIFY2(rig.errors.first().startsWith(QStringLiteral("ie_Open - device already open")), qPrintable(rig.errors.first()));
+        QVERIFY2(rig.errors.first().startsWith(QStringLiteral("ie_Open - device already open")),
+                 qPrintable(rig.errors.first()));
         QVERIFY(!rig.window.ApdComPortMain->Open());
     }
 

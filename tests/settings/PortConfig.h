@@ -12,7 +12,7 @@ using Config = QList<int>;
 
 inline Config Of(const TApdComPort& p)
 {
-    return {p.ComNumber(), p.Baud(), p.Parity(), p.DataBits(), p.StopBits(),
+    return {p.ComNumber(),     p.Baud(),          p.Parity(),  p.DataBits(), p.StopBits(),
             p.HWFlowOptions(), p.SWFlowOptions(), p.XOnChar(), p.XOffChar()};
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/widgets/ClickLabel.h"
 #include "platform/base/Errors.h"
 #include "platform/base/IniFile.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -71,8 +71,8 @@ void TestAppSettings::firstStartThenClose()
     QVERIFY(!w.mnuAutoOpenCOMPort->isChecked());
     QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("104.7"));
     const QRect frame = w.FrameRect();
-    QCOMPARE(frame.topLeft(), QPoint((monitor0().width() - frame.width()) / 2,
-                                     (monitor0().height() - frame.height()) / 2));
+    QCOMPARE(frame.topLeft(),
+             QPoint((monitor0().width() - frame.width()) / 2, (monitor0().height() - frame.height()) / 2));
     QVERIFY(w.mnuShowTerminal->isChecked());
     QCOMPARE(w.LabelHideTerm->text(), QStringLiteral("[ Hide Terminal ]"));
     QVERIFY(w.SkinDataMain->Active());
@@ -107,14 +107,16 @@ void TestAppSettings::loadsKeyByKey_data()
                       "stnfreq=88.1\nshowterminal=0\n")
         << 250 << true << false << true << QByteArray("88.1") << false;
     QTest::newRow("2 is true, a word is the default, hex period")
-        << QByteArray("[Application]\nDynamic PS=2\nShowRadioText=yes\nScroll Speed=0x1F4\nShowTerminal=no\n")
-        << 500 << true << true << false << QByteArray("104.7") << true;
-    QTest::newRow("frequency with a blank kept")
-        << QByteArray("[Application]\nStnFreq=\"104 \"\n") << 1000 << false << true << false << QByteArray("104 ")
-        << true;
-    QTest::newRow("frequency in UTF-8 becomes Windows-1252")
-        << QByteArray("[Application]\nStnFreq=\xE2\x82\xAC" "98.1\n") << 1000 << false << true << false
-        << QByteArray("\x80" "98.1") << true;
+        << QByteArray("[Application]\nDynamic PS=2\nShowRadioText=yes\nScroll Speed=0x1F4\nShowTerminal=no\n") << 500
+        << true << true << false << QByteArray("104.7") << true;
+    QTest::newRow("frequency with a blank kept") << QByteArray("[Application]\nStnFreq=\"104 \"\n") << 1000 << false
+                                                 << true << false << QByteArray("104 ") << true;
+    QTest::newRow("frequency in UTF-8 becomes Windows-1252") << QByteArray("[Application]\nStnFreq=\xE2\x82\xAC"
+                                                                           "98.1\n")
+                                                             << 1000 << false << true << false
+                                                             << QByteArray("\x80"
+                                                                           "98.1")
+                                                             << true;
     QTest::newRow("junk and comments around")
         << QByteArray("; mine\n[Application]\njunk\n;Scroll Speed=2000\nScroll Speed = 333\n[Port Settings]\n"
                       "Scroll Speed=2000\n")
@@ -141,7 +143,8 @@ void TestAppSettings::loadsKeyByKey()
     QCOMPARE(w->mnuAutoOpenCOMPort->isChecked(), autoOpen);
     QCOMPARE(w->mmLabelFreq->Caption(), frequency);
     QCOMPARE(w->mnuShowTerminal->isChecked(), terminal);
-    QCOMPARE(w->LabelHideTerm->text(), terminal ? QStringLiteral("[ Hide Terminal ]") : QStringLiteral("[ Show Terminal ]"));
+    QCOMPARE(w->LabelHideTerm->text(),
+             terminal ? QStringLiteral("[ Hide Terminal ]") : QStringLiteral("[ Show Terminal ]"));
     QCOMPARE(w->Height(), terminal ? TfrmMain::MaxHeight : TfrmMain::MinHeight);
 }
 
@@ -153,10 +156,10 @@ void TestAppSettings::placesTheWindow_data()
 
     QTest::newRow("Left and Top") << QByteArray("[Application]\nMonitorNum=0\nLeft=100\nTop=50\n") << QPoint(100, 50)
                                   << false;
-    QTest::newRow("names in other letter case") << QByteArray("[Application]\nmonitornum=0\nLEFT=-40\ntop=-30\n")
-                                                << QPoint(-40, -30) << false;
-    QTest::newRow("MonitorNum out of range") << QByteArray("[Application]\nMonitorNum=2\nLeft=10\nTop=20\n")
-                                             << QPoint(10, 20) << false;
+    QTest::newRow("names in other letter case")
+        << QByteArray("[Application]\nmonitornum=0\nLEFT=-40\ntop=-30\n") << QPoint(-40, -30) << false;
+    QTest::newRow("MonitorNum out of range")
+        << QByteArray("[Application]\nMonitorNum=2\nLeft=10\nTop=20\n") << QPoint(10, 20) << false;
     QTest::newRow("negative MonitorNum") << QByteArray("[Application]\nMonitorNum=-1\nLeft=10\nTop=20\n")
                                          << QPoint(10, 20) << false;
     QTest::newRow("Left without Top: the design top")
@@ -205,7 +208,8 @@ void TestAppSettings::saveThenLoadRestoresEverything()
         w.mmLabelPS->SetAutoScroll(true);
         w.mmLabelRT->setVisible(false);
         w.mnuAutoOpenCOMPort->setChecked(true);
-        w.mmLabelFreq->SetCaption("\xE9" "9.9 ");
+        w.mmLabelFreq->SetCaption("\xE9"
+                                  "9.9 ");
         w.SetHeight(TfrmMain::MinHeight);
         w.MoveFrameTo(monitor0().left() + 40, monitor0().top() + 30);
         w.SetSkinned(false);
@@ -218,7 +222,9 @@ void TestAppSettings::saveThenLoadRestoresEverything()
     QVERIFY(w.mmLabelRT->isHidden());
     QVERIFY(!w.mnuShowRadioText->isChecked());
     QVERIFY(w.mnuAutoOpenCOMPort->isChecked());
-    QCOMPARE(w.mmLabelFreq->Caption(), QByteArray("\xE9" "9.9 "));
+    QCOMPARE(w.mmLabelFreq->Caption(),
+             QByteArray("\xE9"
+                        "9.9 "));
     QCOMPARE(IniText::Value(SettingsFile::Read(), kApp, u"StnFreq"), QStringLiteral("\u00E99.9 "));
     QCOMPARE(w.Height(), TfrmMain::MinHeight);
     QVERIFY(!w.mnuShowTerminal->isChecked());

@@ -3,12 +3,12 @@
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
-#include "platform/widgets/AdTerminal.h"
+#include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/ComPortOptions.h"
-#include "platform/base/Errors.h"
 #include "platform/serial/SerialDevices.h"
+#include "platform/widgets/AdTerminal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,8 +28,8 @@ using Controls = QList<int>;
 
 Controls controlsOf(const TComPortOptions& d)
 {
-    return {d.Bauds->ItemIndex(), d.Paritys->ItemIndex(), d.Databits->ItemIndex(), d.Stopbits->ItemIndex(),
-            d.DTRRTS->isChecked(), d.RTSCTS->isChecked(), d.SoftwareXmit->isChecked(), d.SoftwareRcv->isChecked()};
+    return {d.Bauds->ItemIndex(),  d.Paritys->ItemIndex(), d.Databits->ItemIndex(),     d.Stopbits->ItemIndex(),
+            d.DTRRTS->isChecked(), d.RTSCTS->isChecked(),  d.SoftwareXmit->isChecked(), d.SoftwareRcv->isChecked()};
 }
 
 void setControls(TComPortOptions& d, const Controls& c)
@@ -170,25 +170,26 @@ void TestPortOptions::appliesControlsToThePort_data()
     QTest::addColumn<QString>("xoff");
     QTest::addColumn<Config>("after");
 
-    QTest::newRow("unchanged") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "17" << "19" << kStart;
-    QTest::newRow("every control")
-        << kStart << Controls{9, 4, 3, 1, 1, 1, 1, 1} << "1" << "2" << Config{0, 115200, pSpace, 5, 2, 15, swfBoth, 1, 2};
-    QTest::newRow("pairs and halves")
-        << kStart << Controls{0, 1, 2, 0, 1, 0, 0, 1} << "17" << "19" << Config{0, 300, pOdd, 6, 1, 5, swfReceive, 17, 19};
-    QTest::newRow("RTS/CTS, transmit")
-        << kStart << Controls{5, 0, 0, 0, 0, 1, 1, 0} << "17" << "19" << Config{0, 9600, pNone, 8, 1, 10, swfTransmit, 17, 19};
-    QTest::newRow("Xon 300 is cut to 44") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "300" << "19"
-                                          << Config{0, 9600, pNone, 8, 1, 0, swfNone, 44, 19};
-    QTest::newRow("texts that are not integers are ignored")
-        << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "abc" << "" << kStart;
-    QTest::newRow("hex and negative") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "0x11" << "-1"
-                                      << Config{0, 9600, pNone, 8, 1, 0, swfNone, 17, 255};
+    QTest::newRow("unchanged") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "17"
+                               << "19" << kStart;
+    QTest::newRow("every control") << kStart << Controls{9, 4, 3, 1, 1, 1, 1, 1} << "1"
+                                   << "2" << Config{0, 115200, pSpace, 5, 2, 15, swfBoth, 1, 2};
+    QTest::newRow("pairs and halves") << kStart << Controls{0, 1, 2, 0, 1, 0, 0, 1} << "17"
+                                      << "19" << Config{0, 300, pOdd, 6, 1, 5, swfReceive, 17, 19};
+    QTest::newRow("RTS/CTS, transmit") << kStart << Controls{5, 0, 0, 0, 0, 1, 1, 0} << "17"
+                                       << "19" << Config{0, 9600, pNone, 8, 1, 10, swfTransmit, 17, 19};
+    QTest::newRow("Xon 300 is cut to 44") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "300"
+                                          << "19" << Config{0, 9600, pNone, 8, 1, 0, swfNone, 44, 19};
+    QTest::newRow("texts that are not integers are ignored") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "abc"
+                                                             << "" << kStart;
+    QTest::newRow("hex and negative") << kStart << Controls{5, 0, 0, 0, 0, 0, 0, 0} << "0x11"
+                                      << "-1" << Config{0, 9600, pNone, 8, 1, 0, swfNone, 17, 255};
     QTest::newRow("speed not in the table becomes 19200")
-        << Config{3, 14400, pNone, 8, 1, 0, swfNone, 17, 19} << Controls{6, 0, 0, 0, 0, 0, 0, 0} << "17" << "19"
-        << Config{3, 19200, pNone, 8, 1, 0, swfNone, 17, 19};
+        << Config{3, 14400, pNone, 8, 1, 0, swfNone, 17, 19} << Controls{6, 0, 0, 0, 0, 0, 0, 0} << "17"
+        << "19" << Config{3, 19200, pNone, 8, 1, 0, swfNone, 17, 19};
     QTest::newRow("entries left unchosen keep their values")
-        << Config{3, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19} << Controls{5, -1, -1, -1, 0, 0, 0, 0} << "17" << "19"
-        << Config{3, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19};
+        << Config{3, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19} << Controls{5, -1, -1, -1, 0, 0, 0, 0} << "17"
+        << "19" << Config{3, 9600, TParity(7), 9, 0, 0, swfNone, 17, 19};
 }
 
 void TestPortOptions::appliesControlsToThePort()
@@ -251,8 +252,8 @@ void TestPortOptions::execLoadsAndAppliesOnOkOnly()
             QTest::mouseClick(ok ? shown.OK : shown.Cancel, Qt::LeftButton);
         });
         QCOMPARE(d.exec(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
-        const Config expected = ok ? Config{0, 19200, pNone, 8, 1, 0, swfNone, 44, 19}
-                                   : Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19};
+        const Config expected =
+            ok ? Config{0, 19200, pNone, 8, 1, 0, swfNone, 44, 19} : Config{0, 14400, pNone, 8, 1, 0, swfNone, 17, 19};
         QCOMPARE(PortConfig::Of(*d.ComPort()), expected);
     }
 }

@@ -3,8 +3,8 @@
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
-#include "platform/serial/ApdComPort.h"
 #include "platform/base/Errors.h"
+#include "platform/serial/ApdComPort.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -109,9 +109,10 @@ void TestPortSettings::startConfigurationIsWrittenInOrder()
 {
     TApdComPort port;
     w_->SavePortSettings(&port);
-    QCOMPARE(SettingsFile::Read(), QByteArray("[Port Settings]\nPort=0\nBaudRate=9600\nParity=0\nData Bits=8\n"
-                                              "Stop Bits=1\nDTR/DSR=0\nTRS/CTS=0\nSoftware Transmit=0\n"
-                                              "Software Receive=0\nXon Char=17\nXoff Char=19\n"));
+    QCOMPARE(SettingsFile::Read(),
+             QByteArray("[Port Settings]\nPort=0\nBaudRate=9600\nParity=0\nData Bits=8\n"
+                        "Stop Bits=1\nDTR/DSR=0\nTRS/CTS=0\nSoftware Transmit=0\n"
+                        "Software Receive=0\nXon Char=17\nXoff Char=19\n"));
 }
 
 void TestPortSettings::saveThenLoadGivesBackEveryParameter_data()
@@ -152,26 +153,27 @@ void TestPortSettings::saveKeepsTheRestOfTheFile()
     TApdComPort port;
     port.SetComNumber(7);
     w_->SavePortSettings(&port);
-    QCOMPARE(SettingsFile::Read(), QByteArray("; my bench\r\n"
-                                              "[Devices]\r\n"
-                                              "COM7=/dev/ttyUSB0\r\n"
-                                              "\r\n"
-                                              "[PORT SETTINGS]\r\n"
-                                              "xoff char = 19\r\n"
-                                              "Comment=kept\r\n"
-                                              "port=7\r\n"
-                                              "BaudRate=9600\r\n"
-                                              "Parity=0\r\n"
-                                              "Data Bits=8\r\n"
-                                              "Stop Bits=1\r\n"
-                                              "DTR/DSR=0\r\n"
-                                              "TRS/CTS=0\r\n"
-                                              "Software Transmit=0\r\n"
-                                              "Software Receive=0\r\n"
-                                              "Xon Char=17\r\n"
-                                              "\r\n"
-                                              "[Application]\r\n"
-                                              "StnFreq=98.5\r\n"));
+    QCOMPARE(SettingsFile::Read(),
+             QByteArray("; my bench\r\n"
+                        "[Devices]\r\n"
+                        "COM7=/dev/ttyUSB0\r\n"
+                        "\r\n"
+                        "[PORT SETTINGS]\r\n"
+                        "xoff char = 19\r\n"
+                        "Comment=kept\r\n"
+                        "port=7\r\n"
+                        "BaudRate=9600\r\n"
+                        "Parity=0\r\n"
+                        "Data Bits=8\r\n"
+                        "Stop Bits=1\r\n"
+                        "DTR/DSR=0\r\n"
+                        "TRS/CTS=0\r\n"
+                        "Software Transmit=0\r\n"
+                        "Software Receive=0\r\n"
+                        "Xon Char=17\r\n"
+                        "\r\n"
+                        "[Application]\r\n"
+                        "StnFreq=98.5\r\n"));
 }
 
 void TestPortSettings::refusedSaveStopsAtPort()

@@ -11,7 +11,7 @@ const Monitors kOne{QRect(0, 0, 1280, 1024)};
 // A 1920 x 1080 monitor, another to its right, a third above-left of it.
 const Monitors kThree{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024), QRect(-1600, -900, 1600, 900)};
 const std::optional<QPoint> kNoLeft;
-}
+} // namespace
 
 class TestWindowPlacement : public QObject {
     Q_OBJECT
@@ -39,8 +39,8 @@ void TestWindowPlacement::restoredPosition_data()
     QTest::newRow("right edge on the monitor's is pulled in")
         << kOne << designed << 0 << std::optional(QPoint(670, 0)) << QPoint(670, 0);
     QTest::newRow("right edge beyond") << kOne << designed << 0 << std::optional(QPoint(1000, 10)) << QPoint(670, 10);
-    QTest::newRow("no clamping at the left") << kOne << designed << 0 << std::optional(QPoint(-300, 5))
-                                             << QPoint(-300, 5);
+    QTest::newRow("no clamping at the left")
+        << kOne << designed << 0 << std::optional(QPoint(-300, 5)) << QPoint(-300, 5);
     QTest::newRow("no clamping above") << kOne << designed << 0 << std::optional(QPoint(5, -200)) << QPoint(5, -200);
     QTest::newRow("no clamping below") << kOne << designed << 0 << std::optional(QPoint(5, 5000)) << QPoint(5, 5000);
     QTest::newRow("second monitor's origin added")
@@ -62,8 +62,8 @@ void TestWindowPlacement::restoredPosition_data()
         << QPoint(335, 272);
     QTest::newRow("no Left: division truncates toward zero")
         << Monitors{QRect(0, 0, 601, 475)} << designed << 0 << kNoLeft << QPoint(-4, -2);
-    QTest::newRow("no monitors: frame stays") << Monitors{} << designed << 0 << std::optional(QPoint(1, 2))
-                                              << QPoint(218, 154);
+    QTest::newRow("no monitors: frame stays")
+        << Monitors{} << designed << 0 << std::optional(QPoint(1, 2)) << QPoint(218, 154);
 }
 
 void TestWindowPlacement::restoredPosition()
@@ -86,12 +86,11 @@ void TestWindowPlacement::monitorHolding_data()
     QTest::newRow("wholly on monitor 2") << kThree << QPoint(-1000, -800) << 2;
     QTest::newRow("straddling, more on 0") << kThree << QPoint(1920 - 400, 100) << 0;
     QTest::newRow("straddling, more on 1") << kThree << QPoint(1920 - 200, 100) << 1;
-    QTest::newRow("straddling evenly: the first") << Monitors{QRect(0, 0, 1000, 1000), QRect(1000, 0, 1000, 1000)}
-                                                   << QPoint(1000 - 305, 0) << 0;
+    QTest::newRow("straddling evenly: the first")
+        << Monitors{QRect(0, 0, 1000, 1000), QRect(1000, 0, 1000, 1000)} << QPoint(1000 - 305, 0) << 0;
     QTest::newRow("on none, nearest is 1") << kThree << QPoint(3300, 100) << 1;
     QTest::newRow("on none, below monitor 0") << kThree << QPoint(500, 1200) << 0;
-    QTest::newRow("on none, below monitor 1's bottom but beside 0's")
-        << kThree << QPoint(2500, 1050) << 1;
+    QTest::newRow("on none, below monitor 1's bottom but beside 0's") << kThree << QPoint(2500, 1050) << 1;
     QTest::newRow("on none, far above-left: nearest is 2") << kThree << QPoint(-3000, -3000) << 2;
     QTest::newRow("no monitors") << Monitors{} << QPoint(0, 0) << 0;
 }

@@ -8,9 +8,9 @@
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
-#include "platform/widgets/AdTerminal.h"
-#include "platform/serial/ApdComPort.h"
 #include "platform/base/Errors.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/widgets/AdTerminal.h"
 
 #include <QtTest>
 
@@ -45,14 +45,10 @@ QByteArray SoakLine(qint64 i)
 {
     const QByteArray n = QByteArray::number(i).rightJustified(7, '0');
     switch (i % 4) {
-    case 0:
-        return "TEXT=Soak RadioText, the quick brown fox jumps over #" + n;
-    case 1:
-        return "PS=S" + n;
-    case 2:
-        return "RT=8,0,Soak RadioText over the short form, line #" + n;
-    default:
-        return "PI=D3C3,TA=0,TP=1,PTY=10,CT=2024-05-01T12:00:00,line #" + n;
+    case 0: return "TEXT=Soak RadioText, the quick brown fox jumps over #" + n;
+    case 1: return "PS=S" + n;
+    case 2: return "RT=8,0,Soak RadioText over the short form, line #" + n;
+    default: return "PI=D3C3,TA=0,TP=1,PTY=10,CT=2024-05-01T12:00:00,line #" + n;
     }
 }
 // The last line of the stream of a kind (its number modulo 4).
@@ -134,7 +130,7 @@ private:
             if (n > 0) {
                 done += n;
             } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                pollfd p {master_, POLLOUT, 0};
+                pollfd p{master_, POLLOUT, 0};
                 ::poll(&p, 1, 100);
             } else {
                 failed_ = true;
@@ -145,11 +141,11 @@ private:
     }
 
     int master_;
-    std::atomic<bool> stop_ {false};
-    std::atomic<bool> failed_ {false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
     std::thread thread_;
 };
-}
+} // namespace
 
 class TestSoak : public QObject {
     Q_OBJECT
@@ -189,8 +185,9 @@ private slots:
             QVERIFY(echo.ScreenRow(echo.CursorRow() - 1).startsWith(SoakLine(kLines - 1)));
             QCOMPARE(window.mmLabelPS->Caption(), SoakLine(LastOfKind(1)).mid(int(strlen("PS="))));
             const qint64 lastText = LastOfKind(0), lastRt = LastOfKind(2);
-            QCOMPARE(window.mmLabelRT->Caption(), lastText > lastRt ? ' ' + SoakLine(lastText).mid(int(strlen("TEXT=")))
-                                                                    : ' ' + SoakLine(lastRt).mid(int(strlen("RT=8,0,"))));
+            QCOMPARE(window.mmLabelRT->Caption(),
+                     lastText > lastRt ? ' ' + SoakLine(lastText).mid(int(strlen("TEXT=")))
+                                       : ' ' + SoakLine(lastRt).mid(int(strlen("RT=8,0,"))));
 
             const long endKb = ResidentKb();
             qInfo("%lld lines in %.1f s (%.0f lines/s); resident after %lld lines %ld KB, after all %ld KB (%+ld KB)",

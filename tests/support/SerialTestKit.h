@@ -67,7 +67,11 @@ private:
 // so that the open and close waits and the framer timeout run fast.
 class TSerialTestSetup {
 public:
-    explicit TSerialTestSetup(int tickMs = 2) { SetTickMs(tickMs); SetSerialDevicesFile(IniPath()); }
+    explicit TSerialTestSetup(int tickMs = 2)
+    {
+        SetTickMs(tickMs);
+        SetSerialDevicesFile(IniPath());
+    }
     ~TSerialTestSetup()
     {
         SetSerialDevicesFile(QString());

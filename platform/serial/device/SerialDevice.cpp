@@ -28,15 +28,15 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 bool isPseudoTerminal(int fd)
 {
     constexpr unsigned kPtySlaveMajorFirst = 136, kPtySlaveMajorLast = 143; // UNIX98_PTY_SLAVE_MAJOR ...
-    struct stat st {};
+    struct stat st { };
     return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtySlaveMajorFirst &&
-           major(st.st_rdev) <= kPtySlaveMajorLast;
+        major(st.st_rdev) <= kPtySlaveMajorLast;
 }
 
 // The group that owns a device node, for the permission hint.
 QString deviceGroup(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(nativePath(path).constData(), &st) != 0)
         return QStringLiteral("dialout");
     if (const group* g = ::getgrgid(st.st_gid))
@@ -44,12 +44,13 @@ QString deviceGroup(const QString& path)
     return QStringLiteral("dialout");
 }
 
-}
+} // namespace
 
 QString VirtualLinkPath(const QString& devicePath)
 {
-    return devicePath.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive) ? devicePath.mid(kVirtualDevicePrefix.size())
-                                                                           : QString();
+    return devicePath.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive)
+        ? devicePath.mid(kVirtualDevicePrefix.size())
+        : QString();
 }
 
 TSerialDevice::TSerialDevice() = default;
@@ -70,8 +71,7 @@ void TSerialDevice::FailErrno(int error, const QString& path) const
     case EIO: // a ttyS node without a UART behind it
         Fail(kNoDevice);
     case EBUSY:
-    case EWOULDBLOCK:
-        Fail(kBusy);
+    case EWOULDBLOCK: Fail(kBusy);
     case EACCES:
     case EPERM: {
         const QString group = deviceGroup(path);
@@ -80,8 +80,7 @@ void TSerialDevice::FailErrno(int error, const QString& path) const
                             "log in again.")
                  .arg(path, errnoText(error), group));
     }
-    default:
-        Fail(QStringLiteral("%1: %2").arg(path, errnoText(error)));
+    default: Fail(QStringLiteral("%1: %2").arg(path, errnoText(error)));
     }
 }
 
@@ -118,7 +117,7 @@ void TSerialDevice::OpenTty(const QString& path)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
         FailErrno(errno, path);
     pty_ = isPseudoTerminal(fd);
-    serial_icounter_struct ic {};
+    serial_icounter_struct ic{};
     hasCounters_ = ::ioctl(fd, TIOCGICOUNT, &ic) == 0;
     marked_ = !hasCounters_;
     countBase_ = {uint64_t(ic.brk), uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun};
@@ -147,13 +146,15 @@ void TSerialDevice::OpenVirtual(const QString& linkPath)
 void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
 {
     const QByteArray link = nativePath(linkPath);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(link.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
-            Fail(QStringLiteral("The virtual port cannot be published at %1: another file has that name").arg(linkPath));
+            Fail(
+                QStringLiteral("The virtual port cannot be published at %1: another file has that name").arg(linkPath));
         const QString old = QFile::symLinkTarget(linkPath);
         if (!old.startsWith(QStringLiteral("/dev/pts/")))
-            Fail(QStringLiteral("The virtual port cannot be published at %1: another link has that name").arg(linkPath));
+            Fail(
+                QStringLiteral("The virtual port cannot be published at %1: another link has that name").arg(linkPath));
         if (::stat(link.constData(), &st) == 0)
             Fail(kBusy);
         ::unlink(link.constData());
@@ -189,7 +190,7 @@ void TSerialDevice::Close()
 
 void TSerialDevice::Configure(const TSerialConfig& config)
 {
-    termios t {};
+    termios t{};
     if (::tcgetattr(configFd_, &t) != 0)
         Fail(errnoText(errno));
     auto refuse = [this](const QString& why) { Fail(QStringLiteral("The device refused the settings: %1").arg(why)); };
@@ -210,7 +211,7 @@ void TSerialDevice::Configure(const TSerialConfig& config)
         refuse(QStringLiteral("%1 bit/s (%2)").arg(config.baud).arg(errnoText(errno)));
     // tcsetattr succeeds when any part applied; a driver that cannot do a
     // character format silently keeps another one.
-    termios got {};
+    termios got{};
     if (::tcgetattr(configFd_, &got) == 0 && (got.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
         refuse(QStringLiteral("the character format is not supported"));
 }
@@ -262,9 +263,9 @@ std::optional<TSerialLineEvents> TSerialDevice::LineEvents() const
 {
     if (marked_)
         return TSerialLineEvents{markedInput_.Breaks(), markedInput_.Errors()};
-    serial_icounter_struct ic {};
+    serial_icounter_struct ic{};
     if (!hasCounters_ || ::ioctl(fd_, TIOCGICOUNT, &ic) != 0)
         return std::nullopt;
     return TSerialLineEvents{uint64_t(ic.brk) - countBase_.breaks,
-            uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun - countBase_.errors};
+                             uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun - countBase_.errors};
 }

@@ -67,12 +67,12 @@ private:
     [[noreturn]] void Fail(const QString& message) const;
     [[noreturn]] void FailErrno(int error, const QString& path) const;
 
-    int fd_ = -1;          // what we read from
-    int configFd_ = -1;    // where the termios settings go (the slave of a virtual port)
+    int fd_ = -1;           // what we read from
+    int configFd_ = -1;     // where the termios settings go (the slave of a virtual port)
     int virtualSlave_ = -1; // held open so the master never sees a hang-up
     QString shownAs_;
-    QString linkPath_;     // virtual port: the published link ...
-    QString linkTarget_;   // ... and the pseudo-terminal it points to
+    QString linkPath_;         // virtual port: the published link ...
+    QString linkTarget_;       // ... and the pseudo-terminal it points to
     bool hasCounters_ = false; // the driver counts breaks and errors (TIOCGICOUNT)
     bool marked_ = false;      // else errors are marked in the input (PARMRK)
     bool pty_ = false;         // a pseudo-terminal: no line, so no character format

@@ -6,7 +6,7 @@
 
 bool SetCustomBaudRate(int fd, int baud)
 {
-    struct termios2 t {};
+    struct termios2 t { };
     if (ioctl(fd, TCGETS2, &t) != 0)
         return false;
     t.c_cflag &= ~CBAUD;

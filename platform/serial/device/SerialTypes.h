@@ -19,7 +19,7 @@ struct TSerialConfig {
     TParity parity = pNone;
     int dataBits = 8;
     int stopBits = 1;
-    bool rtsCts = false;       // RTS/CTS handshake, done by the driver
+    bool rtsCts = false;          // RTS/CTS handshake, done by the driver
     bool xonXoffReceive = false;  // send Xoff/Xon to hold the sender back (IXOFF)
     bool xonXoffTransmit = false; // obey received Xoff/Xon (IXON)
     uint8_t xon = 17;

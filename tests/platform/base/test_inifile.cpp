@@ -127,23 +127,35 @@ void TestIniFile::readsByPrivateProfileRules_data()
                              "Quote='x'\r\n"
                              "[port settings]\n"
                              "BaudRate=1200\n";
-    QTest::newRow("case-insensitive section and key") << mixed << kPort << "baudrate" << "0x2580";
-    QTest::newRow("blank around name") << mixed << kPort << "Data Bits" << "7";
-    QTest::newRow("empty value") << mixed << kPort << "Empty" << "";
+    QTest::newRow("case-insensitive section and key") << mixed << kPort << "baudrate"
+                                                      << "0x2580";
+    QTest::newRow("blank around name") << mixed << kPort << "Data Bits"
+                                       << "7";
+    QTest::newRow("empty value") << mixed << kPort << "Empty"
+                                 << "";
     QTest::newRow("comment is no key") << mixed << kPort << "# comment" << QString();
     QTest::newRow("junk is no key") << mixed << kPort << "junk line without equals" << QString();
     QTest::newRow("key before sections") << mixed << kPort << "orphan" << QString();
-    QTest::newRow("CRLF line, quotes removed") << mixed << kApp << "StnFreq" << "  98.1";
-    QTest::newRow("single quotes removed") << mixed << kApp << "quote" << "x";
+    QTest::newRow("CRLF line, quotes removed") << mixed << kApp << "StnFreq"
+                                               << "  98.1";
+    QTest::newRow("single quotes removed") << mixed << kApp << "quote"
+                                           << "x";
     QTest::newRow("other section's key") << mixed << kApp << "BaudRate" << QString();
-    QTest::newRow("first of two sections counts") << mixed << kPort << "BaudRate" << "0x2580";
-    QTest::newRow("first of two keys counts") << QByteArray("[A]\nk=1\nK=2\n") << "a" << "k" << "1";
-    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nk=1\n") << "A" << "K" << "1";
-    QTest::newRow("last line without newline") << QByteArray("[A]\nk=v") << "A" << "k" << "v";
-    QTest::newRow("unterminated header") << QByteArray("[A\nk=v\n") << "A" << "k" << QString();
-    QTest::newRow("UTF-8 and non-ASCII case")
-        << QByteArray("[Ärger]\nSchlüssel=Größe\n") << QStringLiteral("ärger") << QStringLiteral("SCHLÜSSEL")
-        << QStringLiteral("Größe");
+    QTest::newRow("first of two sections counts") << mixed << kPort << "BaudRate"
+                                                  << "0x2580";
+    QTest::newRow("first of two keys counts") << QByteArray("[A]\nk=1\nK=2\n") << "a"
+                                              << "k"
+                                              << "1";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nk=1\n") << "A"
+                                     << "K"
+                                     << "1";
+    QTest::newRow("last line without newline") << QByteArray("[A]\nk=v") << "A"
+                                               << "k"
+                                               << "v";
+    QTest::newRow("unterminated header") << QByteArray("[A\nk=v\n") << "A"
+                                         << "k" << QString();
+    QTest::newRow("UTF-8 and non-ASCII case") << QByteArray("[Ärger]\nSchlüssel=Größe\n") << QStringLiteral("ärger")
+                                              << QStringLiteral("SCHLÜSSEL") << QStringLiteral("Größe");
 }
 
 void TestIniFile::readsByPrivateProfileRules()
@@ -239,38 +251,48 @@ void TestIniFile::writesOnlyTheLineConcerned_data()
                             "[Application]\n"
                             "Left=5";
     QTest::newRow("replace in place, file's spelling and blanks kept")
-        << file << kPort << "BaudRate" << "19200"
-        << QByteArray(file).replace("BAUDRATE = 9600", "BAUDRATE = 19200");
+        << file << kPort << "BaudRate"
+        << "19200" << QByteArray(file).replace("BAUDRATE = 9600", "BAUDRATE = 19200");
     QTest::newRow("new key after the section's last key")
-        << file << kPort << "Parity" << "2"
-        << QByteArray(file).replace("Unknown=keep me\n", "Unknown=keep me\nParity=2\n");
-    QTest::newRow("new key after a last line without newline")
-        << file << kApp << "Top" << "-7" << file + "\nTop=-7\n";
-    QTest::newRow("new key after a last line ending in a bare CR")
-        << QByteArray("[A]\nx=1\r") << "A" << "y" << "2" << QByteArray("[A]\nx=1\r\ny=2\n");
-    QTest::newRow("new section at the end")
-        << QByteArray("[A]\nx=1\n") << kPort << "Port" << "3" << QByteArray("[A]\nx=1\n\n[Port Settings]\nPort=3\n");
-    QTest::newRow("new section after a missing final newline")
-        << QByteArray("[A]\nx=1") << "B" << "k" << "v" << QByteArray("[A]\nx=1\n\n[B]\nk=v\n");
+        << file << kPort << "Parity"
+        << "2" << QByteArray(file).replace("Unknown=keep me\n", "Unknown=keep me\nParity=2\n");
+    QTest::newRow("new key after a last line without newline") << file << kApp << "Top"
+                                                               << "-7" << file + "\nTop=-7\n";
+    QTest::newRow("new key after a last line ending in a bare CR") << QByteArray("[A]\nx=1\r") << "A"
+                                                                   << "y"
+                                                                   << "2" << QByteArray("[A]\nx=1\r\ny=2\n");
+    QTest::newRow("new section at the end") << QByteArray("[A]\nx=1\n") << kPort << "Port"
+                                            << "3" << QByteArray("[A]\nx=1\n\n[Port Settings]\nPort=3\n");
+    QTest::newRow("new section after a missing final newline") << QByteArray("[A]\nx=1") << "B"
+                                                               << "k"
+                                                               << "v" << QByteArray("[A]\nx=1\n\n[B]\nk=v\n");
     QTest::newRow("new section after a last line ending in a bare CR")
-        << QByteArray("[A]\r\nx=1\r") << "B" << "k" << "v" << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n");
-    QTest::newRow("new section after a blank last line")
-        << QByteArray("[A]\nx=1\n\n") << "B" << "k" << "v" << QByteArray("[A]\nx=1\n\n[B]\nk=v\n");
-    QTest::newRow("empty file") << QByteArray() << kApp << "Dynamic PS" << "0"
-                                << QByteArray("[Application]\nDynamic PS=0\n");
+        << QByteArray("[A]\r\nx=1\r") << "B"
+        << "k"
+        << "v" << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n");
+    QTest::newRow("new section after a blank last line") << QByteArray("[A]\nx=1\n\n") << "B"
+                                                         << "k"
+                                                         << "v" << QByteArray("[A]\nx=1\n\n[B]\nk=v\n");
+    QTest::newRow("empty file") << QByteArray() << kApp << "Dynamic PS"
+                                << "0" << QByteArray("[Application]\nDynamic PS=0\n");
     QTest::newRow("header without keys gets the key")
-        << QByteArray("[Port Settings]\n[Application]\nLeft=1\n") << kPort << "Port" << "0"
-        << QByteArray("[Port Settings]\nPort=0\n[Application]\nLeft=1\n");
-    QTest::newRow("CRLF file keeps CRLF")
-        << QByteArray("[A]\r\nx=1\r\n") << "a" << "y" << "2" << QByteArray("[A]\r\nx=1\r\ny=2\r\n");
-    QTest::newRow("CRLF replace") << QByteArray("[A]\r\nx=1\r\n") << "A" << "X" << "22"
-                                  << QByteArray("[A]\r\nx=22\r\n");
-    QTest::newRow("empty value replaced") << QByteArray("[A]\nx=\n") << "A" << "x" << "5"
-                                          << QByteArray("[A]\nx=5\n");
-    QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A" << "x" << "2"
-                                          << QByteArray("\xEF\xBB\xBF[A]\nx=2\n");
-    QTest::newRow("line break in a value") << QByteArray() << "A" << "x" << "a\r\nb"
-                                           << QByteArray("[A]\nx=a  b\n");
+        << QByteArray("[Port Settings]\n[Application]\nLeft=1\n") << kPort << "Port"
+        << "0" << QByteArray("[Port Settings]\nPort=0\n[Application]\nLeft=1\n");
+    QTest::newRow("CRLF file keeps CRLF") << QByteArray("[A]\r\nx=1\r\n") << "a"
+                                          << "y"
+                                          << "2" << QByteArray("[A]\r\nx=1\r\ny=2\r\n");
+    QTest::newRow("CRLF replace") << QByteArray("[A]\r\nx=1\r\n") << "A"
+                                  << "X"
+                                  << "22" << QByteArray("[A]\r\nx=22\r\n");
+    QTest::newRow("empty value replaced") << QByteArray("[A]\nx=\n") << "A"
+                                          << "x"
+                                          << "5" << QByteArray("[A]\nx=5\n");
+    QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF[A]\nx=1\n") << "A"
+                                          << "x"
+                                          << "2" << QByteArray("\xEF\xBB\xBF[A]\nx=2\n");
+    QTest::newRow("line break in a value") << QByteArray() << "A"
+                                           << "x"
+                                           << "a\r\nb" << QByteArray("[A]\nx=a  b\n");
 }
 
 void TestIniFile::writesOnlyTheLineConcerned()
@@ -348,7 +370,7 @@ void TestIniFile::newFileAndItsPermissions()
 
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    struct stat st {};
+    struct stat st { };
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, 0666 & ~mask);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -367,7 +389,7 @@ void TestIniFile::keepsPermissionsAndSymlinks()
     TIniFile(link).WriteInteger(kPort, "Port", 1);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(real), QByteArray("[Devices]\nCOM1=/dev/ttyS0\n\n[Port Settings]\nPort=1\n"));
-    struct stat st {};
+    struct stat st { };
     QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
 }
@@ -452,7 +474,7 @@ void TestIniFile::fullDiskKeepsTheOldFile()
     const QByteArray old = "[Application]\nStnFreq=104.7\n";
     writeFile(path, old);
 
-    struct rlimit saved {};
+    struct rlimit saved { };
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
@@ -513,8 +535,8 @@ void TestIniFile::killedSaveLeavesOldOrNewFile()
         ::close(pipeFds[0]);
 
         const QByteArray now = readAll(path);
-        QVERIFY2(now == withA || now == withB, qPrintable(QStringLiteral("broken file in round %1, %2 bytes")
-                                                              .arg(round).arg(now.size())));
+        QVERIFY2(now == withA || now == withB,
+                 qPrintable(QStringLiteral("broken file in round %1, %2 bytes").arg(round).arg(now.size())));
         // A killed save may leave its unfinished copy behind, never in place of the file.
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
             QVERIFY(name == "Sonavix.ini" || name.startsWith(".Sonavix.ini."));

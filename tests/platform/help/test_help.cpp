@@ -1,9 +1,9 @@
 // Help: the sitemap parser, reading the compiled user guide with chmlib, the
 // viewer window and the router's errors.
 #include "app/rdsMain.h"
+#include "platform/base/Errors.h"
 #include "platform/help/ChmFile.h"
 #include "platform/help/ChmViewer.h"
-#include "platform/base/Errors.h"
 #include "platform/help/HelpRouter.h"
 
 #include <QAction>
@@ -47,11 +47,16 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("already .chm") << "/opt/d/Sonavix.chm" << "/opt/d/Sonavix.chm";
-        QTest::newRow("capitals kept") << "/opt/d/Sonavix.CHM" << "/opt/d/Sonavix.CHM";
-        QTest::newRow("other extension") << "/opt/d/Sonavix.hlp" << "/opt/d/Sonavix.chm";
-        QTest::newRow("none") << "/opt/d/Sonavix" << "/opt/d/Sonavix.chm";
-        QTest::newRow("dot in the folder only") << "/opt/d.1/Sonavix" << "/opt/d.1/Sonavix.chm";
+        QTest::newRow("already .chm") << "/opt/d/Sonavix.chm"
+                                      << "/opt/d/Sonavix.chm";
+        QTest::newRow("capitals kept") << "/opt/d/Sonavix.CHM"
+                                       << "/opt/d/Sonavix.CHM";
+        QTest::newRow("other extension") << "/opt/d/Sonavix.hlp"
+                                         << "/opt/d/Sonavix.chm";
+        QTest::newRow("none") << "/opt/d/Sonavix"
+                              << "/opt/d/Sonavix.chm";
+        QTest::newRow("dot in the folder only") << "/opt/d.1/Sonavix"
+                                                << "/opt/d.1/Sonavix.chm";
     }
     void chmPathForcesTheExtension()
     {
@@ -118,11 +123,13 @@ private slots:
         viewer->Browser()->backward();
 
         // A click in the tree opens its page; a relative link resolves inside the file.
-        QTreeWidgetItem* wiring = viewer->Contents()->findItems(QStringLiteral("Wiring an encoder"), Qt::MatchExactly).value(0);
+        QTreeWidgetItem* wiring =
+            viewer->Contents()->findItems(QStringLiteral("Wiring an encoder"), Qt::MatchExactly).value(0);
         QVERIFY(wiring);
         emit viewer->Contents()->itemClicked(wiring, 0);
         QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("null-modem")));
-        viewer->Browser()->setSource(viewer->Browser()->source().resolved(QUrl(QStringLiteral("devices.html#virtual"))));
+        viewer->Browser()->setSource(
+            viewer->Browser()->source().resolved(QUrl(QStringLiteral("devices.html#virtual"))));
         QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("virtual null-modem port")));
         QCOMPARE(viewer->Contents()->currentItem()->text(0), QStringLiteral("Serial ports and device names"));
         QVERIFY(viewer->Browser()->isBackwardAvailable());

@@ -1,8 +1,8 @@
 // The pure parts of the serial layer: line framing and marked-input decoding.
+#include "platform/serial/ApdComPort.h"
 #include "platform/serial/SerialLineFramer.h"
 #include "platform/serial/device/SerialMarkedInput.h"
 #include "platform/serial/device/SerialTermios.h"
-#include "platform/serial/ApdComPort.h"
 
 #include <QtTest>
 
@@ -20,15 +20,14 @@ private slots:
         QTest::newRow("one line") << QList<QByteArray>{"PS HELLO\r"} << Lines{"PS HELLO"} << QByteArray();
         QTest::newRow("lines in one chunk")
             << QList<QByteArray>{"a\rbb\rccc\r"} << Lines{"a", "bb", "ccc"} << QByteArray();
-        QTest::newRow("split anywhere")
-            << QList<QByteArray>{"PS H", "EL", "LO\rRT x", "y\r", "z"} << Lines{"PS HELLO", "RT xy"} << QByteArray("z");
+        QTest::newRow("split anywhere") << QList<QByteArray>{"PS H", "EL", "LO\rRT x", "y\r", "z"}
+                                        << Lines{"PS HELLO", "RT xy"} << QByteArray("z");
         QTest::newRow("CR LF sender keeps LF at the start")
             << QList<QByteArray>{"one\r\ntwo\r\nthree\r\n"} << Lines{"one", "\ntwo", "\nthree"} << QByteArray("\n");
         QTest::newRow("A CR CR gives an empty line") << QList<QByteArray>{"A\r\r"} << Lines{"A", ""} << QByteArray();
         QTest::newRow("CR alone") << QList<QByteArray>{"\r", "\r"} << Lines{"", ""} << QByteArray();
-        QTest::newRow("NUL bytes kept")
-            << QList<QByteArray>{QByteArray("a\0b", 3), QByteArray("\0\r", 2)} << Lines{QByteArray("a\0b\0", 4)}
-            << QByteArray();
+        QTest::newRow("NUL bytes kept") << QList<QByteArray>{QByteArray("a\0b", 3), QByteArray("\0\r", 2)}
+                                        << Lines{QByteArray("a\0b\0", 4)} << QByteArray();
         QTest::newRow("no CR yet") << QList<QByteArray>{"abc", "def"} << Lines{} << QByteArray("abcdef");
         QTest::newRow("any byte but CR") << QList<QByteArray>{"\xff\x80\x0a\x0b\r"} << Lines{"\xff\x80\x0a\x0b"}
                                          << QByteArray();
@@ -41,7 +40,10 @@ private slots:
         TSerialLineFramer framer;
         Lines got;
         for (const QByteArray& c : chunks)
-            framer.Feed(c.constData(), c.size(), [&](QByteArray&& l) { got.append(l); return true; });
+            framer.Feed(c.constData(), c.size(), [&](QByteArray&& l) {
+                got.append(l);
+                return true;
+            });
         QCOMPARE(got, lines);
         QCOMPARE(framer.PendingSize(), pending.size());
     }
@@ -56,8 +58,10 @@ private slots:
         TSerialLineFramer framer;
         Lines got;
         for (qsizetype at = 0; at < stream.size(); at += 4093)
-            framer.Feed(stream.constData() + at, std::min<qsizetype>(4093, stream.size() - at),
-                        [&](QByteArray&& l) { got.append(l); return true; });
+            framer.Feed(stream.constData() + at, std::min<qsizetype>(4093, stream.size() - at), [&](QByteArray&& l) {
+                got.append(l);
+                return true;
+            });
         QCOMPARE(got.size(), 1);
         QCOMPARE(got.first(), line);
     }
@@ -66,7 +70,10 @@ private slots:
     {
         TSerialLineFramer framer;
         Lines got;
-        auto keep = [&](QByteArray&& l) { got.append(l); return true; };
+        auto keep = [&](QByteArray&& l) {
+            got.append(l);
+            return true;
+        };
         framer.Feed("stale", 5, keep);
         framer.Reset();
         framer.Feed("fresh\r", 6, keep);
@@ -93,7 +100,11 @@ private slots:
         QTest::addColumn<int>("errors");
 
         QTest::newRow("plain") << QList<QByteArray>{"hello\r"} << QByteArray("hello\r") << 0 << 0;
-        QTest::newRow("escaped FF") << QList<QByteArray>{"a\xff\xff" "b"} << QByteArray("a\xff" "b") << 0 << 0;
+        QTest::newRow("escaped FF") << QList<QByteArray>{"a\xff\xff"
+                                                         "b"}
+                                    << QByteArray("a\xff"
+                                                  "b")
+                                    << 0 << 0;
         QTest::newRow("break") << QList<QByteArray>{QByteArray("a\xff\0\0b", 5)} << QByteArray("ab") << 1 << 0;
         QTest::newRow("error keeps the character")
             << QList<QByteArray>{QByteArray("a\xff\0Zb", 5)} << QByteArray("aZb") << 0 << 1;
@@ -145,7 +156,7 @@ private slots:
         c.xonXoffReceive = true;
         c.xon = 1;
         c.xoff = 2;
-        termios t {};
+        termios t{};
         t.c_iflag = ICRNL | IXANY;
         t.c_lflag = ICANON | ECHO;
         QCOMPARE(ComposeTermios(t, c, false), QString());
@@ -180,7 +191,7 @@ private slots:
         c.dataBits = dataBits;
         c.stopBits = stopBits;
         c.parity = TParity(parity);
-        termios t {};
+        termios t{};
         QVERIFY(!ComposeTermios(t, c, false).isEmpty());
     }
 

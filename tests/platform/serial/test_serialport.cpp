@@ -1,11 +1,11 @@
 // The serial port, its framer and status lights on real pseudo-terminals.
 #include "support/SerialTestKit.h"
 
+#include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdDataPacket.h"
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/ComSelectForm.h"
-#include "platform/base/Errors.h"
 #include "platform/serial/SerialDevices.h"
 
 #include <QComboBox>
@@ -34,7 +34,7 @@ QString openError(TApdComPort& port)
 
 qint64 cpuMs()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
@@ -52,7 +52,7 @@ struct TRig {
                          [this](TApdDataPacket*, const QByteArray& d) { lines.append(d); });
     }
 };
-}
+} // namespace
 
 class TestSerialPort : public QObject {
     Q_OBJECT
@@ -81,14 +81,16 @@ private slots:
         QFETCH(QString, path);
         TSerialTestSetup setup;
         QCOMPARE(DevicePathForPort(n), path);
-        QCOMPARE(PortDisplayName(n), path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path));
+        QCOMPARE(PortDisplayName(n),
+                 path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path));
     }
 
     void settingsFileMapsPorts()
     {
         TSerialTestSetup setup;
         TPtyPair pty;
-        setup.Map({{7, QStringLiteral("/dev/serial/by-id/usb-FTDI-if00")}, {kPort, pty.SlavePath()},
+        setup.Map({{7, QStringLiteral("/dev/serial/by-id/usb-FTDI-if00")},
+                   {kPort, pty.SlavePath()},
                    {50, QStringLiteral("virtual:/tmp/rds-in")}});
         QCOMPARE(DevicePathForPort(7), QStringLiteral("/dev/serial/by-id/usb-FTDI-if00"));
         QCOMPARE(DevicePathForPort(8), QStringLiteral("/dev/ttyS7"));
@@ -111,17 +113,17 @@ private slots:
         QTest::addColumn<int>("stopBits");
         QTest::addColumn<int>("hw");
         QTest::addColumn<int>("sw");
-        QTest::addColumn<uint>("cflag");  // expected format bits
-        QTest::addColumn<uint>("iflag");  // expected flow bits
+        QTest::addColumn<uint>("cflag"); // expected format bits
+        QTest::addColumn<uint>("iflag"); // expected flow bits
         QTest::newRow("9600 8N1") << 9600 << int(pNone) << 8 << 1 << 0 << int(swfNone) << uint(CS8) << 0u;
         QTest::newRow("19200 7O2 RTS/CTS") << 19200 << int(pOdd) << 7 << 2 << 10 << int(swfNone)
-                                            << uint(CS7 | PARENB | PARODD | CSTOPB | CRTSCTS) << 0u;
-        QTest::newRow("57600 6E1 xon/xoff both") << 57600 << int(pEven) << 6 << 1 << 0 << int(swfBoth)
-                                                  << uint(CS6 | PARENB) << uint(IXON | IXOFF);
+                                           << uint(CS7 | PARENB | PARODD | CSTOPB | CRTSCTS) << 0u;
+        QTest::newRow("57600 6E1 xon/xoff both")
+            << 57600 << int(pEven) << 6 << 1 << 0 << int(swfBoth) << uint(CS6 | PARENB) << uint(IXON | IXOFF);
         QTest::newRow("2400 5M1 receive") << 2400 << int(pMark) << 5 << 1 << 5 << int(swfReceive)
                                           << uint(CS5 | PARENB | PARODD | CMSPAR) << uint(IXOFF);
-        QTest::newRow("250000 8S1 transmit") << 250000 << int(pSpace) << 8 << 1 << 0 << int(swfTransmit)
-                                             << uint(CS8 | PARENB | CMSPAR) << uint(IXON);
+        QTest::newRow("250000 8S1 transmit")
+            << 250000 << int(pSpace) << 8 << 1 << 0 << int(swfTransmit) << uint(CS8 | PARENB | CMSPAR) << uint(IXON);
     }
     void opensAndConfiguresTheDevice()
     {
@@ -154,7 +156,7 @@ private slots:
         // Termios requests on the master side read the slave's settings. A
         // pseudo-terminal keeps everything but the data bits and parity
         // enable, which it forces to 8 and off.
-        termios t {};
+        termios t{};
         QCOMPARE(tcgetattr(pty.Master(), &t), 0);
         QCOMPARE(uint(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS)),
                  uint((cflag & ~(CSIZE | PARENB)) | CS8));
@@ -181,7 +183,7 @@ private slots:
         port.SetOpen(true);
         port.SetBaud(57600);
         port.SetStopBits(2);
-        termios t {};
+        termios t{};
         tcgetattr(pty.Master(), &t);
         QCOMPARE(cfgetospeed(&t), speed_t(B57600));
         QVERIFY(t.c_cflag & CSTOPB);
@@ -197,10 +199,15 @@ private slots:
         QTest::addColumn<QString>("mapping"); // COM49=...; "" leaves it unmapped
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("unmapped number") << "" << "ie_BadId - Specified comport doesn't exist" << "COM49";
-        QTest::newRow("missing node") << "/dev/ttyDoesNotExist9" << "ie_BadId - Specified comport doesn't exist"
+        QTest::newRow("unmapped number") << ""
+                                         << "ie_BadId - Specified comport doesn't exist"
+                                         << "COM49";
+        QTest::newRow("missing node") << "/dev/ttyDoesNotExist9"
+                                      << "ie_BadId - Specified comport doesn't exist"
                                       << "/dev/ttyDoesNotExist9";
-        QTest::newRow("not a tty") << "/dev/null" << "ie_BadId - Specified comport doesn't exist" << "/dev/null";
+        QTest::newRow("not a tty") << "/dev/null"
+                                   << "ie_BadId - Specified comport doesn't exist"
+                                   << "/dev/null";
     }
     void openFailures()
     {
@@ -280,7 +287,8 @@ private slots:
         QCOMPARE(int(declined.ComNumber()), 0);
 
         TApdComPort withoutChooser;
-        QCOMPARE(openError(withoutChooser), QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
+        QCOMPARE(openError(withoutChooser),
+                 QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
     }
 
     // ---- receiving and framing

@@ -9,11 +9,11 @@
 namespace {
 qint64 cpuMs()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
-}
+} // namespace
 
 class TestTickWait : public QObject {
     Q_OBJECT
@@ -58,7 +58,8 @@ private slots:
         SetTickMs(5);
         int ran = 0;
         QTimer::singleShot(0, this, [&] { ++ran; });
-        QMetaObject::invokeMethod(this, [&] { ++ran; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { ++ran; }, Qt::QueuedConnection);
         TickWait(4);
         QCOMPARE(ran, 2);
     }
@@ -104,7 +105,10 @@ private slots:
         QVERIFY(t.elapsed() < 5000);
         QTimer failsafe;
         bool lostQuit = false;
-        failsafe.callOnTimeout([&] { lostQuit = true; QCoreApplication::exit(99); });
+        failsafe.callOnTimeout([&] {
+            lostQuit = true;
+            QCoreApplication::exit(99);
+        });
         failsafe.start(5000);
         QCOMPARE(QCoreApplication::exec(), 3);
         QVERIFY(!lostQuit);

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -82,7 +82,8 @@ private slots:
         QFETCH(QString, name);
         const Outcome out = runCrashing(reinterpret_cast<void (*)()>(crash));
         QCOMPARE(out.status, 128 + signal);
-        QVERIFY2(out.report.contains(QStringLiteral("Dialmira crashed: fatal signal %1, %2").arg(signal).arg(name).toLatin1()),
+        QVERIFY2(out.report.contains(
+                     QStringLiteral("Dialmira crashed: fatal signal %1, %2").arg(signal).arg(name).toLatin1()),
                  out.report.constData());
         QVERIFY(out.report.contains("Backtrace:"));
         QVERIFY2(out.report.contains("test_crash"), out.report.constData()); // frames of this program

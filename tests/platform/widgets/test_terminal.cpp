@@ -1,5 +1,5 @@
-#include "platform/widgets/AdTerminal.h"
 #include "platform/base/Cp1252.h"
+#include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/TerminalBuffer.h"
 
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ QStringList screen(const TTerminalBuffer& b)
         rows.removeLast();
     return rows;
 }
-}
+} // namespace
 
 class TestTerminal : public QObject {
     Q_OBJECT
@@ -37,14 +37,21 @@ private slots:
         QTest::newRow("BS") << QByteArray("abc\b\bX") << QStringList{"aXc"} << 0 << 2;
         QTest::newRow("BS stops at column 1") << QByteArray("\b\bX") << QStringList{"X"} << 0 << 1;
         QTest::newRow("TAB stops every 8") << QByteArray("a\tb\tc") << QStringList{"a       b       c"} << 0 << 17;
-        QTest::newRow("TAB at a stop moves on") << QByteArray("12345678\tX") << QStringList{"12345678        X"} << 0 << 17;
-        QTest::newRow("TAB stops at the last column") << QByteArray(63, ' ') + "\t\tX" << QStringList{QString(64, ' ') + "X"} << 0 << 65;
-        QTest::newRow("other controls ignored") << QByteArray("a\x01\x1b\x00\x0c\x0b" "b", 7) << QStringList{"ab"} << 0 << 2;
+        QTest::newRow("TAB at a stop moves on")
+            << QByteArray("12345678\tX") << QStringList{"12345678        X"} << 0 << 17;
+        QTest::newRow("TAB stops at the last column")
+            << QByteArray(63, ' ') + "\t\tX" << QStringList{QString(64, ' ') + "X"} << 0 << 65;
+        QTest::newRow("other controls ignored") << QByteArray("a\x01\x1b\x00\x0c\x0b"
+                                                              "b",
+                                                              7)
+                                                << QStringList{"ab"} << 0 << 2;
         QTest::newRow("BEL writes nothing") << QByteArray("a\ab") << QStringList{"ab"} << 0 << 2;
-        QTest::newRow("row of 65 then CR LF: no empty row") << full + "\r\nz" << QStringList{QString(full), "z"} << 1 << 1;
+        QTest::newRow("row of 65 then CR LF: no empty row")
+            << full + "\r\nz" << QStringList{QString(full), "z"} << 1 << 1;
         QTest::newRow("66th character wraps") << full + "yz" << QStringList{QString(full), "yz"} << 1 << 2;
         QTest::newRow("BS after a full row") << full + "\bE" << QStringList{QString(64, 'x') + "E"} << 0 << 65;
-        QTest::newRow("8-bit bytes are written") << QByteArray("\xc4\x80\xff") << QStringList{"\u00c4\u0080\u00ff"} << 0 << 3;
+        QTest::newRow("8-bit bytes are written")
+            << QByteArray("\xc4\x80\xff") << QStringList{"\u00c4\u0080\u00ff"} << 0 << 3;
     }
     void byteRules()
     {
