@@ -44,7 +44,8 @@ void TfrmMain::WMDataPacket(TDataPacketEvent* message)
             return;
         line = std::move(record->Data);
     }
-    AdTerminalMain->WriteString(line + "\r\n");
+    AdTerminalMain->WriteString(line);
+    AdTerminalMain->WriteString("\r\n");
 
     const TDisplayChange change = InterpretLine(line);
     switch (change.Field) {

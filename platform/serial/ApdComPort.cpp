@@ -135,7 +135,6 @@ void TApdComPort::OnReadable()
         case TSerialDevice::ReadResult::Empty: HoldSenderIfFull(); return;
         case TSerialDevice::ReadResult::Lost: ReportLost(error); return;
         case TSerialDevice::ReadResult::Data:
-            bytesReceived_ += uint64_t(bytes.size());
             if (!bytes.isEmpty())
                 emit DataReceived(bytes);
             // A receiver may have closed or reopened the port.

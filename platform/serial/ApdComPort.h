@@ -69,10 +69,6 @@ public:
     std::optional<TSerialLineEvents> LineEvents() const;
     // Received bytes the driver holds, not yet read.
     int InBuffUsed() const;
-    // Bytes received since the port was created.
-    uint64_t BytesReceived() const { return bytesReceived_; }
-    // How the open device is shown to the user ("COM7 (/dev/ttyUSB0)").
-    QString DeviceName() const { return shownAs_; }
     // The open device went away; the port stays open until closed.
     bool Lost() const { return lost_; }
 
@@ -107,8 +103,7 @@ private:
 
     std::unique_ptr<TSerialDevice> device_;
     QSocketNotifier* notifier_ = nullptr;
-    QString shownAs_;
-    uint64_t bytesReceived_ = 0;
+    QString shownAs_;         // how the open device is named in messages
     uint64_t connection_ = 0; // counts openings, so late news of a lost device is recognised
     bool lost_ = false;
     bool dtrHeld_ = false; // DTR dropped to hold the sender back

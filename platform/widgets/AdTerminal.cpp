@@ -46,7 +46,7 @@ TAdTerminal::TAdTerminal(QWidget* parent) : QWidget(parent), font_(terminalFont(
 
 TAdTerminal::~TAdTerminal() = default;
 
-void TAdTerminal::WriteString(const QByteArray& bytes)
+void TAdTerminal::WriteString(QByteArrayView bytes)
 {
     if (buffer_.Write(bytes) > 0)
         QApplication::beep(); // one beep for a burst of bells

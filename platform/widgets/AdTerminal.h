@@ -19,7 +19,7 @@ public:
 
     // Appends bytes as if they had arrived from a line; the text is taken at
     // once and drawn shortly after, one paint for any number of writes.
-    void WriteString(const QByteArray& bytes);
+    void WriteString(QByteArrayView bytes);
 
     bool Active() const { return active_; }
     void SetActive(bool on) { active_ = on; }
