@@ -23,10 +23,13 @@ void TDataPacketQueue::Post(TWM_DATAPKTMSG* record)
 
 bool TDataPacketQueue::event(QEvent* e)
 {
-    if (e->type() != kWake)
-        return QObject::event(e);
-    Deliver();
-    return true;
+    if (e->type() == WM_DATAPKT)
+        return window_->event(e);
+    if (e->type() == kWake) {
+        Deliver();
+        return true;
+    }
+    return QObject::event(e);
 }
 
 // Records posted while these are being delivered (through an event loop
@@ -39,6 +42,6 @@ void TDataPacketQueue::Deliver()
     while (!records_.empty()) {
         TDataPacketEvent message(records_.front().release());
         records_.pop_front();
-        QCoreApplication::sendEvent(window_, &message);
+        QCoreApplication::sendEvent(this, &message);
     }
 }

@@ -42,9 +42,14 @@ public:
 // call) per line; here the records wait in arrival order and one wake-up is
 // posted for all that come before the event loop next runs. That wake-up
 // delivers them one at a time, oldest first, each as a WM_DATAPKT message of
-// its own sent to the window, so every line is still one message with one
-// record that its handler frees. Records still queued when the window goes
-// away are freed with the queue.
+// its own, so every line is still one message with one record that its
+// handler frees. Records still queued when the window goes away are freed
+// with the queue.
+//
+// Each message passes through the queue (an event filter on the queue sees
+// it) and then straight to the window's event handler: the window's own
+// event filters, the menu bar's among them, have no business with it and
+// would cost more than the line's whole way.
 class TDataPacketQueue : public QObject {
 public:
     // The queue belongs to the window it delivers to.

@@ -3,6 +3,7 @@
 #include "platform/base/Errors.h"
 #include "platform/serial/SerialDevices.h"
 
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 
 #include <cstring>
@@ -127,9 +128,15 @@ void TApdComPort::SetOpen(bool open)
 
 void TApdComPort::OnReadable()
 {
+    // The bytes are read into a buffer kept from wake-up to wake-up, so a
+    // steady stream allocates nothing here. A receiver that runs an event
+    // loop (an error box) can bring us back in here before it is done with
+    // them: such a nested call reads into a buffer of its own.
+    QByteArray nested;
+    QByteArray& bytes = reading_ ? nested : readBuffer_;
+    const QScopedValueRollback<bool> busy(reading_, true);
     const uint64_t connection = connection_;
     for (int i = 0; i < kReadsPerWake; ++i) {
-        QByteArray bytes;
         int error = 0;
         switch (device_->Read(bytes, &error)) {
         case TSerialDevice::ReadResult::Empty: HoldSenderIfFull(); return;

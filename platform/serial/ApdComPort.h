@@ -107,4 +107,6 @@ private:
     uint64_t connection_ = 0; // counts openings, so late news of a lost device is recognised
     bool lost_ = false;
     bool dtrHeld_ = false; // DTR dropped to hold the sender back
+    QByteArray readBuffer_;
+    bool reading_ = false; // inside OnReadable
 };

@@ -21,10 +21,11 @@
 namespace {
 constexpr int kPort = 49;
 
-// Records every WM_DATAPKT posted to the window before the window handles it.
+// Records every WM_DATAPKT posted to the window as its queue delivers it,
+// before the window handles it.
 class TPacketTap : public QObject {
 public:
-    explicit TPacketTap(TfrmMain* w) { w->installEventFilter(this); }
+    explicit TPacketTap(TfrmMain* w) { w->DataPacketQueue->installEventFilter(this); }
     QList<QByteArray> lines;
     int badWParams = 0;
 

@@ -218,13 +218,25 @@ void TSerialDevice::Configure(const TSerialConfig& config)
 
 TSerialDevice::ReadResult TSerialDevice::Read(QByteArray& out, int* error)
 {
-    if (buffer_.empty())
+    // Unmarked bytes go straight into out, which keeps its capacity from
+    // one read to the next.
+    char* target = nullptr;
+    if (marked_) {
         buffer_.resize(kReadBufferSize);
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        target = buffer_.data();
+    } else {
+        out.resize(kReadBufferSize);
+        target = out.data();
+    }
+    const ssize_t n = ::read(fd_, target, kReadBufferSize);
     if (n > 0) {
-        out = marked_ ? markedInput_.Decode(buffer_.data(), n) : QByteArray(buffer_.data(), n);
+        if (marked_)
+            out = markedInput_.Decode(buffer_.data(), n);
+        else
+            out.resize(n);
         return ReadResult::Data;
     }
+    out.resize(0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return ReadResult::Empty;
     *error = n < 0 ? errno : 0;

@@ -44,8 +44,9 @@ public:
 
     enum class ReadResult { Data, Empty, Lost };
     // Reads what is waiting, up to one buffer full, into out (marks of
-    // marked input removed). Lost means the device hung up or failed;
-    // *error then holds errno, or 0 for a hang-up.
+    // marked input removed); out keeps its capacity for the next read.
+    // Lost means the device hung up or failed; *error then holds errno, or
+    // 0 for a hang-up.
     ReadResult Read(QByteArray& out, int* error);
     // Discards every received byte the driver still holds.
     void FlushInput();
@@ -78,7 +79,7 @@ private:
     bool pty_ = false;         // a pseudo-terminal: no line, so no character format
     TSerialLineEvents countBase_;
     TSerialMarkedInput markedInput_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_; // raw bytes of marked input
 };
 
 // A device path "virtual:PATH" names a virtual null-modem port published at PATH.
