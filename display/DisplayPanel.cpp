@@ -11,6 +11,17 @@
 
 #include <memory>
 
+namespace {
+// One blank, then the text.
+QByteArray blankThen(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(1 + text.size());
+    out.append(' ').append(text);
+    return out;
+}
+} // namespace
+
 void TfrmMain::SetScrollSpeed(int period)
 {
     mmLabelPS->SetScrollSpeed(period);
@@ -50,16 +61,16 @@ void TfrmMain::WMDataPacket(TDataPacketEvent* message)
     const TDisplayChange change = InterpretLine(line);
     switch (change.Field) {
     case TDisplayChange::PS:
-        mmLabelPS->SetCaption(change.Text);
+        mmLabelPS->SetCaption(change.Text.toByteArray());
         // A scrolling name gets one blank in front, so every pass begins
         // with its first character at the left edge.
         if (mmLabelPS->AutoScroll()) {
             mmLabelPS->SetCurrentStep(0);
-            mmLabelPS->SetCaption(' ' + mmLabelPS->Caption());
+            mmLabelPS->SetCaption(blankThen(mmLabelPS->Caption()));
         }
         break;
     case TDisplayChange::RT:
-        mmLabelRT->SetCaption(' ' + change.Text);
+        mmLabelRT->SetCaption(blankThen(change.Text));
         mmLabelRT->SetCurrentStep(0);
         break;
     case TDisplayChange::None: break;

@@ -51,7 +51,20 @@ const QImage& Strip(TLEDFontSize size);
 
 // The glyph code drawn for one text byte: Windows-1252 umlauts, sharp s and
 // plus-minus are remapped first; anything outside 32..157 is a blank cell.
-int GlyphCode(unsigned char c);
+constexpr int GlyphCode(unsigned char c)
+{
+    switch (c) {
+    case 196:
+    case 228: return 135; // Ä ä
+    case 214:
+    case 246: return 140; // Ö ö
+    case 220:
+    case 252: return 137; // Ü ü
+    case 223: return 149; // ß
+    case 177: return 150; // ±
+    default: return c >= FirstCode && c <= LastCode ? c : BlankCode;
+    }
+}
 
 // Top-left corner of a glyph's cell in the strip.
 inline int CellX(int code) { return ((code - FirstCode) % CellsPerRow) * CellWidth; }
