@@ -373,9 +373,9 @@ private:
 };
 
 // picocom on its own pseudo-terminal inside a detached tmux session: what a
-// user who only needs to see the lines would run. Its input map turns each
-// CR into CR LF, so that every line gets a row of its own as in Dialmira's
-// terminal pane.
+// user who only needs to see the lines would run, set up as plainly as it
+// goes (each CR takes the cursor back to the start of the row, so the pane
+// never scrolls), the fastest way for it.
 class TPicocom {
 public:
     explicit TPicocom(const QString& slave)
@@ -383,8 +383,7 @@ public:
         socket_ = qEnvironmentVariable("DIALMIRA_BENCH_TMUX", QStringLiteral("dialmira-bench-%1").arg(getpid()));
         Tmux({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"), QStringLiteral("80"),
               QStringLiteral("-y"), QStringLiteral("24"), QStringLiteral("picocom"), QStringLiteral("--noreset"),
-              QStringLiteral("--nolock"), QStringLiteral("--imap"),
-              qEnvironmentVariable("IMAP", QStringLiteral("crcrlf")), slave});
+              QStringLiteral("--nolock"), slave});
     }
     ~TPicocom() { Tmux({QStringLiteral("kill-server")}); }
 
