@@ -53,6 +53,14 @@ QString VirtualLinkPath(const QString& devicePath)
         : QString();
 }
 
+std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
+                                              const TSerialConfig& config)
+{
+    auto device = std::make_unique<TSerialDevice>();
+    device->Open(devicePath, shownAs, config);
+    return device;
+}
+
 TSerialDevice::TSerialDevice() = default;
 
 TSerialDevice::~TSerialDevice() { Close(); }
@@ -257,12 +265,13 @@ int TSerialDevice::InputWaiting() const
     return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
-std::optional<int> TSerialDevice::ModemLines() const
+std::optional<TModemLines> TSerialDevice::ModemLines() const
 {
     int bits = 0;
     if (fd_ < 0 || IsVirtual() || ::ioctl(fd_, TIOCMGET, &bits) != 0)
         return std::nullopt;
-    return bits;
+    return (bits & TIOCM_CTS ? mlCTS : 0) | (bits & TIOCM_DSR ? mlDSR : 0) | (bits & TIOCM_CD ? mlDCD : 0) |
+        (bits & TIOCM_RI ? mlRing : 0);
 }
 
 bool TSerialDevice::SetDTR(bool on)
