@@ -3,6 +3,8 @@
 #include "common/tbUtils.h"
 #include "platform/base/AppPaths.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace {
@@ -129,7 +131,13 @@ QString UsageText(const TAppPaths& paths)
                            "are handed on to Qt.\n\n");
     text += paths.Installed() ? QStringLiteral("Settings file (installed program, one for each user):\n")
                               : QStringLiteral("Settings file (portable program, beside it):\n");
-    text += QStringLiteral("  %1\nHelp file, looked for in this order:\n").arg(paths.SettingsFile());
+    text += QStringLiteral("  %1\n").arg(paths.SettingsFile());
+    // One left beside the program by an earlier copy would otherwise be
+    // ignored without a word.
+    const QString besideProgram = paths.ExeFolder() + QStringLiteral("Sonavix.ini");
+    if (paths.Installed() && QFileInfo::exists(besideProgram))
+        text += QStringLiteral("  (not read: %1; dialmira(1) tells how to carry it over)\n").arg(besideProgram);
+    text += QStringLiteral("Help file, looked for in this order:\n");
     for (const QString& place : paths.HelpFileLocations())
         text += QStringLiteral("  %1\n").arg(place);
     text += QStringLiteral("\nThe manual page dialmira(1) tells more: port numbers, the Devices section,\n"

@@ -66,16 +66,24 @@ private slots:
     void helpNamesThisCopysFiles_data()
     {
         QTest::addColumn<bool>("installed");
-        QTest::newRow("portable") << false;
-        QTest::newRow("installed") << true;
+        QTest::addColumn<bool>("oldSettings"); // a Sonavix.ini beside the program
+        QTest::newRow("portable") << false << false;
+        QTest::newRow("portable, with its settings") << false << true;
+        QTest::newRow("installed") << true << false;
+        QTest::newRow("installed, an old file beside it") << true << true;
     }
     void helpNamesThisCopysFiles()
     {
         QFETCH(bool, installed);
+        QFETCH(bool, oldSettings);
         QTemporaryDir root;
         QVERIFY(QDir(root.path()).mkpath("usr/bin"));
         if (installed)
             QVERIFY(QDir(root.path()).mkpath("usr/share/dialmira"));
+        if (oldSettings) {
+            QFile f(root.filePath("usr/bin/Sonavix.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         const TAppPaths paths(root.filePath("usr/bin"));
         QCOMPARE(paths.Installed(), installed);
 
@@ -87,6 +95,8 @@ private slots:
         for (const QString& place : paths.HelpFileLocations())
             QVERIFY2(text.contains("\n  " + place + u'\n'), qPrintable(place));
         QCOMPARE(text.contains(QLatin1String("one for each user")), installed);
+        // Only an installed copy passes a file beside it by, and says so.
+        QCOMPARE(text.contains("(not read: " + root.filePath("usr/bin/Sonavix.ini") + ";"), installed && oldSettings);
         QVERIFY(text.endsWith(u'\n'));
     }
 };

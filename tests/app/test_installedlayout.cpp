@@ -11,6 +11,7 @@
 #include "platform/help/ChmViewer.h"
 #include "platform/help/HelpRouter.h"
 #include "platform/serial/SerialDevices.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QDir>
@@ -55,11 +56,11 @@ private slots:
         qputenv("HOME", home_.toUtf8());
         qputenv("XDG_CONFIG_HOME", config_.toUtf8());
         errors_.clear();
-        ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+        sink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors_ << m; }));
     }
     void cleanup()
     {
-        ErrorHandler::SetSink({});
+        sink_.reset();
         QFile::remove(dataFolder_ + "Sonavix.chm");
         // Whatever happened, nothing was written beside the program.
         QCOMPARE(entries(ExeFolder()), exeFolderEntries_);
@@ -138,12 +139,11 @@ private slots:
         TfrmAbout dlg;
         dlg.SetProductInfo(QStringLiteral("Dialmira"), QStringLiteral("v"), QString(), false);
         QString proposed;
-        TfrmAbout::RunSaveDialog = [&](QFileDialog* fd) {
+        const auto runner = Hooks::SaveDialogRunner([&](QFileDialog* fd) {
             proposed = fd->directory().absolutePath() + u'/';
             return int(QDialog::Rejected);
-        };
+        });
         dlg.puSaveInfotoFile->trigger();
-        TfrmAbout::RunSaveDialog = [](QFileDialog* fd) { return fd->exec(); };
         QCOMPARE(proposed, home_);
     }
 
@@ -152,6 +152,7 @@ private:
     QString home_, config_, dataFolder_;
     QStringList exeFolderEntries_;
     QStringList errors_;
+    std::optional<TScopedHook> sink_;
 };
 
 QTEST_MAIN(TestInstalledLayout)

@@ -78,6 +78,7 @@ manpage="$root/usr/share/man/man1/dialmira.1.gz"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" >"$tmp/man.txt" 2>"$tmp/man.err"
 [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "man warns about the manual page"; }
 [[ $(lexgrog "$manpage") == *'"dialmira - '* ]] || fail "lexgrog finds no NAME line: $(lexgrog "$manpage")"
+grep -q "Dialmira $version" "$tmp/man.txt" || fail "the manual page is not that of Dialmira $version"
 for topic in FILES "EXIT STATUS" "THE DEVICES SECTION" "VIRTUAL PORTS" "PORT NUMBERS" dialout Sonavix.ini; do
   grep -q "$topic" "$tmp/man.txt" || fail "the manual page says nothing of $topic"
 done
