@@ -106,7 +106,8 @@ headless "$exe" --no-such-option >"$tmp/out.txt" 2>"$tmp/err.txt" || status=$?
 # --- It runs from there ---------------------------------------------------------
 find "$root" | sort >"$tmp/before"
 start_xvfb
-(cd "$tmp" && exec env HOME="$home" XDG_CONFIG_HOME="$config" "$exe") &
+# Qt's own options still reach Qt: the display is named by -display alone.
+(cd "$tmp" && exec env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$config" "$exe" -display "$DISPLAY") &
 app=$!
 window=$(wait_window '^ Dialmira$')
 # Help > Contents finds the installed user guide: the viewer opens, no error.
