@@ -5,7 +5,6 @@
 #include "display/Interpreter.h"
 #include "display/MMLedLabel.h"
 #include "platform/widgets/AdTerminal.h"
-#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 
@@ -41,8 +40,7 @@ void TfrmMain::SetRadioTextVisible(bool visible)
 {
     mmLabelRT->setVisible(visible);
     mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
-    if (SkinDataMain->Active())
-        SkinDataMain->UpdateSkinMenu();
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::WMDataPacket(TDataPacketEvent* message)
@@ -88,8 +86,7 @@ void TfrmMain::mnuEditClick() { mnuScrollingPS->setChecked(mmLabelPS->AutoScroll
 void TfrmMain::mnuScrollingPSClick(QAction* sender)
 {
     sender->setChecked(!sender->isChecked());
-    if (SkinDataMain->Active())
-        SkinDataMain->UpdateSkinMenu();
+    RefreshSkinnedMenu();
     SetDynamicPS(sender->isChecked());
 }
 

@@ -8,25 +8,16 @@
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/TickWait.h"
 #include "platform/widgets/AdTerminal.h"
-#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 
 namespace {
-constexpr int kOpenWaitTicks = 18;
-constexpr int kCloseWaitTicks = 9;
 
 void applyPortMenuRule(TfrmMain* w)
 {
     const bool open = w->ApdComPortMain->Open();
     w->mnuOpenCOMPort->setEnabled(!open);
     w->mnuCloseCOMPort->setEnabled(open);
-}
-
-void refreshSkinnedMenu(TfrmMain* w)
-{
-    if (w->SkinDataMain->Active())
-        w->SkinDataMain->UpdateSkinMenu();
 }
 } // namespace
 
@@ -42,7 +33,7 @@ void TfrmMain::OpenPort()
     ApdComPortMain->FlushInBuffer();
 
     applyPortMenuRule(this);
-    refreshSkinnedMenu(this);
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::ClosePort()
@@ -56,7 +47,7 @@ void TfrmMain::ClosePort()
     TickWait(kCloseWaitTicks);
 
     applyPortMenuRule(this);
-    refreshSkinnedMenu(this);
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& data)
