@@ -349,26 +349,35 @@ std::vector<QByteArray> MakeLines(int count)
     return lines;
 }
 
-// Writes the lines, then the end line, from a thread of its own.
+// Writes the lines, then the end line, from a thread of its own; Written()
+// counts the lines written so far.
 class TStreamWriter {
 public:
     TStreamWriter(const TPty& pty, const std::vector<QByteArray>& mix, qint64 lines, const QByteArray& endLine)
     {
-        thread_ = std::thread([&pty, &mix, lines, endLine] {
+        thread_ = std::thread([this, &pty, &mix, lines, endLine] {
             QByteArray block;
             for (qint64 i = 0; i < lines; ++i) {
                 block += mix[size_t(i % qint64(mix.size()))];
                 if (block.size() > 32768 || i + 1 == lines) {
                     pty.Write(block);
                     block.clear();
+                    written_ = i + 1;
                 }
             }
             pty.Write(endLine);
         });
     }
-    ~TStreamWriter() { thread_.join(); }
+    ~TStreamWriter() { Join(); }
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    qint64 Written() const { return written_; }
 
 private:
+    std::atomic<qint64> written_{0};
     std::thread thread_;
 };
 
@@ -525,28 +534,16 @@ bool LongRun(TScreen& screen, const QString& exe, const TPty& pty, const std::ve
         return false;
     }
 
-    std::atomic<qint64> written{0};
     const double cpu0 = program.CpuMs();
     const qint64 t0 = nowNs();
-    std::thread writer([&] {
-        QByteArray block;
-        for (qint64 i = 0; i < lines; ++i) {
-            block += mix[size_t(i % qint64(mix.size()))];
-            if (block.size() > 32768 || i + 1 == lines) {
-                pty.Write(block);
-                block.clear();
-                written = i + 1;
-            }
-        }
-        pty.Write("PS=BENCHEND\r");
-    });
+    TStreamWriter writer(pty, mix, lines, "PS=BENCHEND\r");
     long rssAt100k = 0;
-    while (written < lines) {
-        if (!rssAt100k && written >= std::min<qint64>(100000, lines / 2))
+    while (writer.Written() < lines) {
+        if (!rssAt100k && writer.Written() >= std::min<qint64>(100000, lines / 2))
             rssAt100k = program.StatusKb("VmRSS:");
         QThread::msleep(5);
     }
-    writer.join();
+    writer.Join();
     // Every line has been handled once the last one shows.
     const QImage end = PsField("BENCHEND");
     QElapsedTimer waited;
