@@ -483,6 +483,40 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("Sonavix.ini"))));
     }
 
+    // Trying Dialmira without hardware is one command: it says where to
+    // write, and what is written there shows on the radio.
+    void tryingWithoutHardwareIsOneCommand()
+    {
+        Session s(x_.Display());
+        QProcess run;
+        QProcessEnvironment env = s.env();
+        env.insert(QStringLiteral("DIALMIRA_BUILD_DIR"), QFileInfo(QStringLiteral(DIALMIRA_EXE)).path());
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(DIALMIRA_SCRIPTS "/run-virtual"), {});
+        QVERIFY(run.waitForStarted());
+        QString told;
+        QTRY_VERIFY_WITH_TIMEOUT((told += QString::fromLocal8Bit(run.readAllStandardOutput())).contains(u'>'), 10000);
+        const QString link = told.section(QStringLiteral("> "), -1).section(u'\n', 0, 0).trimmed();
+        QVERIFY2(link.startsWith(u'/'), qPrintable(told));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")), 10000);
+        const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        QVERIFY(Pty::writeAll(fd, "DPS=TRY IT\r"));
+        ::close(fd);
+        // A first start: the window stands centred on the screen.
+        const QPoint at = windowPosition(s, waitForWindow(s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Find(s.Screenshot(), Field("TRY IT", 8, 0), QRect(at + QPoint(150, 60), QSize(20, 80))), 10000);
+
+        // Asked to stop, the program closes as File > Exit does and its
+        // folder goes with it.
+        const QString folder = QFileInfo(link).path();
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Sonavix.ini")));
+        ::kill(pid_t(run.processId()), SIGTERM);
+        QVERIFY(run.waitForFinished(10000));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
 private:
     // Starts a copy of the program in folder, with COM7 a virtual port
     // published at folder/encoder.
@@ -529,6 +563,13 @@ private:
             QTest::qWait(200);
         }
         return {};
+    }
+
+    static QPoint windowPosition(const Session& s, const QString& window)
+    {
+        const QString out = s.Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+        const QString xy = out.section(QStringLiteral("Position: "), 1, 1).section(u' ', 0, 0);
+        return QPoint(xy.section(u',', 0, 0).toInt(), xy.section(u',', 1, 1).toInt());
     }
 
     static int windowHeight(const Session& s, const QString& window)
