@@ -14,6 +14,15 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+namespace {
+// The built user guide, copied into dir; empty when the copy failed.
+QString copyOfTheGuide(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("Sonavix.chm"));
+    return QFile::copy(QStringLiteral(DIALMIRA_HELP_FILE), path) ? path : QString();
+}
+} // namespace
+
 class TestHelp : public QObject {
     Q_OBJECT
 private slots:
@@ -102,8 +111,8 @@ private slots:
     void contentsOpensTheViewer()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Sonavix.chm"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_HELP_FILE), path));
+        const QString path = copyOfTheGuide(dir);
+        QVERIFY(!path.isEmpty());
         THelpRouter router;
         router.SetHelpFile(path);
         router.HelpCommand(HELP_CONTENTS, 0);
@@ -176,8 +185,8 @@ private slots:
     void viewerOpensNextToTheMainWindow()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Sonavix.chm"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_HELP_FILE), path));
+        const QString path = copyOfTheGuide(dir);
+        QVERIFY(!path.isEmpty());
         TfrmMain w;
         w.HelpRouterMain->SetHelpFile(path);
         w.move(40, 30);
@@ -218,8 +227,8 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, inTree);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Sonavix.chm"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_HELP_FILE), path));
+        const QString path = copyOfTheGuide(dir);
+        QVERIFY(!path.isEmpty());
         THelpRouter router;
         router.SetHelpFile(path);
         router.HelpCommand(HELP_CONTENTS, 0);
