@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/CommandLine.h"
 #include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
 #include "platform/system/CrashReporter.h"
@@ -14,6 +15,10 @@
 
 int RunDialmira(int argc, char* argv[])
 {
+    // --help, --version and a mistyped option are answered without a window.
+    const TCommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.Action != TCommandLine::TAction::Run)
+        return AnswerCommandLine(commandLine);
     // Qt's own failure to start (no display) is no crash: the reporter arms
     // only once the application object stands.
     std::optional<TNoDisplayGuard> noDisplay(std::in_place);

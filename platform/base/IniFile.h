@@ -9,7 +9,8 @@
 // sections, unknown keys, comments, blank lines, line endings - stays as it
 // was. Writes replace the file atomically (new file, sync, rename), so a
 // crash or a full disk leaves either the old or the new file, never a
-// broken one.
+// broken one. The first write into a folder that does not exist yet creates
+// it (mode 0700, as a per-user configuration folder).
 
 #include <QByteArray>
 #include <QString>

@@ -6,6 +6,7 @@
 #include "platform/base/IniFile.h"
 #include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -52,11 +53,12 @@ private slots:
 
 private:
     QStringList errors_;
+    std::optional<TScopedHook> sink_;
 };
 
 void TestAppSettings::initTestCase()
 {
-    ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+    sink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors_ << m; }));
 }
 
 void TestAppSettings::firstStartThenClose()

@@ -8,6 +8,7 @@
 #include "platform/serial/ComSelectForm.h"
 #include "platform/serial/SerialDevices.h"
 #include "platform/serial/device/SerialDevice.h"
+#include "support/TestHooks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -377,7 +378,7 @@ private slots:
         setup.Map(kPort, pty.SlavePath());
         TRig rig;
         QStringList reported;
-        ErrorHandler::SetSink([&](const QString& m) { reported << m; });
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { reported << m; });
         QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [](TApdDataPacket*, const QByteArray& d) {
             if (d == "bad")
                 throw EComPort(QStringLiteral("handler failed"));
@@ -386,7 +387,6 @@ private slots:
         pty.Send("one\rbad\rtwo\r");
         QTRY_COMPARE(rig.lines.size(), 3);
         QCOMPARE(reported, QStringList{"handler failed"});
-        ErrorHandler::SetSink({});
     }
 
     // ---- a device that goes away
