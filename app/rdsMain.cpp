@@ -206,6 +206,10 @@ void TfrmMain::CreateControls()
     AdTerminalMain->setObjectName(QStringLiteral("AdTerminalMain"));
     AdTerminalMain->SetColor(clBlack);
     AdTerminalMain->SetFontColor(clSilver);
+    // The terminal fills what is left below the radio and asks for no room
+    // of its own: in a short window nothing is left, so it covers nothing,
+    // whether or not it is visible.
+    AdTerminalMain->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     termLayout->addWidget(AdTerminalMain);
     middle->addWidget(PanelLeft);
     middle->addWidget(PanelTerminal, 1);

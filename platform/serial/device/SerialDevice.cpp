@@ -1,6 +1,7 @@
 #include "platform/serial/device/SerialDevice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/serial/device/DeviceAccess.h"
 #include "platform/serial/device/SerialTermios.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -33,18 +33,9 @@ bool isPseudoTerminal(int fd)
         major(st.st_rdev) <= kPtySlaveMajorLast;
 }
 
-// The group that owns a device node, for the permission hint.
-QString deviceGroup(const QString& path)
-{
-    struct stat st { };
-    if (::stat(nativePath(path).constData(), &st) != 0)
-        return QStringLiteral("dialout");
-    if (const group* g = ::getgrgid(st.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QStringLiteral("dialout");
-}
-
 } // namespace
+
+QString VirtualLockPath(const QString& linkPath) { return linkPath + QStringLiteral(".lock"); }
 
 QString VirtualLinkPath(const QString& devicePath)
 {
@@ -70,6 +61,11 @@ void TSerialDevice::Fail(const QString& message) const
     throw EComPort(QStringLiteral("%1\nPort: %2").arg(message, shownAs_));
 }
 
+void TSerialDevice::FailPublish(const QString& linkPath, const QString& why) const
+{
+    Fail(QStringLiteral("The virtual port cannot be published at %1: %2").arg(linkPath, why));
+}
+
 void TSerialDevice::FailErrno(int error, const QString& path) const
 {
     switch (error) {
@@ -81,13 +77,7 @@ void TSerialDevice::FailErrno(int error, const QString& path) const
     case EBUSY:
     case EWOULDBLOCK: Fail(kBusy);
     case EACCES:
-    case EPERM: {
-        const QString group = deviceGroup(path);
-        Fail(QStringLiteral("Access to %1 was refused (%2).\nThe user needs access to this device: on Debian, "
-                            "become a member of the group \"%3\" (sudo adduser $USER %3), then log out and "
-                            "log in again.")
-                 .arg(path, errnoText(error), group));
-    }
+    case EPERM: Fail(AccessRefusedMessage(path, errnoText(error), NodeOwnership(path)));
     default: Fail(QStringLiteral("%1: %2").arg(path, errnoText(error)));
     }
 }
@@ -133,6 +123,9 @@ void TSerialDevice::OpenTty(const QString& path)
 
 void TSerialDevice::OpenVirtual(const QString& linkPath)
 {
+    // The lock comes first: a port that another run serves gets no
+    // pseudo-terminal of ours and its link stays as it is.
+    TakeLinkLock(linkPath);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master < 0)
         FailErrno(errno, QStringLiteral("/dev/ptmx"));
@@ -148,31 +141,65 @@ void TSerialDevice::OpenVirtual(const QString& linkPath)
     PublishLink(linkPath, QString::fromLocal8Bit(name));
 }
 
-// A link is ours to replace only when it points into /dev/pts at a
-// pseudo-terminal that no longer exists: what an earlier run left behind.
-// A live target means another program serves that port right now.
+// A link counts as served only while the run that published it lives: that
+// run holds an flock on the lock file beside it, and the kernel lets go of
+// the lock when the run ends, however it ends. Whoever gets the lock may
+// therefore replace the link, wherever it points now.
+void TSerialDevice::TakeLinkLock(const QString& linkPath)
+{
+    const QString lockPath = VirtualLockPath(linkPath);
+    const QByteArray path = nativePath(lockPath);
+    auto refuse = [&](const QString& why) { FailPublish(linkPath, QStringLiteral("%1 (%2)").arg(lockPath, why)); };
+    // The run that held the lock removes its file on closing; a file opened
+    // just before that locks nothing, so the lock counts only when the path
+    // still names the file it was taken on.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Never through a symbolic link, and never anything but a plain file.
+        const int fd =
+            ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0)
+            refuse(errnoText(errno));
+        struct stat held { };
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            refuse(QStringLiteral("not a lock file"));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                Fail(kBusy); // another run serves this link right now
+            refuse(errnoText(error));
+        }
+        struct stat named { };
+        if (::stat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            linkLock_ = fd;
+            lockPath_ = lockPath;
+            return;
+        }
+        ::close(fd);
+    }
+    Fail(kBusy);
+}
+
+// Called with the lock held: a symbolic link into /dev/pts is what an
+// earlier run left behind and is replaced without ever opening its target,
+// which may by now be another program's terminal. Any other file of that
+// name is not ours and stays.
 void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
 {
     const QByteArray link = nativePath(linkPath);
     struct stat st { };
     if (::lstat(link.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
-            Fail(
-                QStringLiteral("The virtual port cannot be published at %1: another file has that name").arg(linkPath));
-        const QString old = QFile::symLinkTarget(linkPath);
-        if (!old.startsWith(QStringLiteral("/dev/pts/")))
-            Fail(
-                QStringLiteral("The virtual port cannot be published at %1: another link has that name").arg(linkPath));
-        if (::stat(link.constData(), &st) == 0)
-            Fail(kBusy);
-        ::unlink(link.constData());
+            FailPublish(linkPath, QStringLiteral("another file has that name"));
+        if (!QFile::symLinkTarget(linkPath).startsWith(QStringLiteral("/dev/pts/")))
+            FailPublish(linkPath, QStringLiteral("another link has that name"));
+        if (::unlink(link.constData()) != 0)
+            FailPublish(linkPath, errnoText(errno));
     }
-    if (::symlink(nativePath(target).constData(), link.constData()) != 0) {
-        const int error = errno;
-        if (error == EEXIST)
-            Fail(kBusy);
-        Fail(QStringLiteral("The virtual port cannot be published at %1: %2").arg(linkPath, errnoText(error)));
-    }
+    if (::symlink(nativePath(target).constData(), link.constData()) != 0)
+        FailPublish(linkPath, errnoText(errno));
     linkPath_ = linkPath;
     linkTarget_ = target;
 }
@@ -185,6 +212,14 @@ void TSerialDevice::Close()
             ::unlink(nativePath(linkPath_).constData());
         linkPath_.clear();
         linkTarget_.clear();
+    }
+    if (linkLock_ >= 0) {
+        // Removed while still held, so that nobody takes a lock on a file
+        // that is about to go (see TakeLinkLock).
+        ::unlink(nativePath(lockPath_).constData());
+        ::close(linkLock_);
+        linkLock_ = -1;
+        lockPath_.clear();
     }
     if (virtualSlave_ >= 0)
         ::close(virtualSlave_);

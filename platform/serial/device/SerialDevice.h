@@ -46,9 +46,11 @@ public:
 private:
     void OpenTty(const QString& path);
     void OpenVirtual(const QString& linkPath);
+    void TakeLinkLock(const QString& linkPath);
     void PublishLink(const QString& linkPath, const QString& target);
     [[noreturn]] void Fail(const QString& message) const;
     [[noreturn]] void FailErrno(int error, const QString& path) const;
+    [[noreturn]] void FailPublish(const QString& linkPath, const QString& why) const;
 
     int fd_ = -1;           // what we read from
     int configFd_ = -1;     // where the termios settings go (the slave of a virtual port)
@@ -56,6 +58,8 @@ private:
     QString shownAs_;
     QString linkPath_;         // virtual port: the published link ...
     QString linkTarget_;       // ... and the pseudo-terminal it points to
+    int linkLock_ = -1;        // held while the link is served ...
+    QString lockPath_;         // ... on this file beside it
     bool hasCounters_ = false; // the driver counts breaks and errors (TIOCGICOUNT)
     bool marked_ = false;      // else errors are marked in the input (PARMRK)
     bool pty_ = false;         // a pseudo-terminal: no line, so no character format
@@ -68,11 +72,15 @@ private:
 std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
                                               const TSerialConfig& config);
 
-// A device path "virtual:PATH" names a virtual null-modem port published at PATH.
+// A device path "virtual:PATH" names a virtual null-modem port published at
+// PATH. While a run serves it, that run holds a lock on PATH + ".lock"; a
+// link without a held lock is stale and the next run replaces it.
 inline const QString kVirtualDevicePrefix = QStringLiteral("virtual:");
 // Where a virtual port's device path publishes its link ("virtual:PATH" ->
 // PATH); empty for any other path.
 QString VirtualLinkPath(const QString& devicePath);
+// The lock file beside a virtual port's link.
+QString VirtualLockPath(const QString& linkPath);
 
 // Sets a rate the standard speed table lacks (termios2 with BOTHER); in a
 // file of its own because the kernel's termios definitions clash with libc's.
