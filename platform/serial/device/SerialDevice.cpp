@@ -1,11 +1,14 @@
 #include "platform/serial/device/SerialDevice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/NativeName.h"
 #include "platform/serial/device/SerialTermios.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -21,7 +24,19 @@ constexpr size_t kReadBufferSize = 16384;
 const QString kNoDevice = QStringLiteral("ie_BadId - Specified comport doesn't exist");
 const QString kBusy = QStringLiteral("ie_Open - device already open");
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) { return NativeName::ToBytes(path); }
+
+// The path a symbolic link points to, made absolute; empty when path is no
+// link.
+QString linkTarget(const QString& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(nativePath(path).constData(), target, sizeof target);
+    if (length < 0 || length == ssize_t(sizeof target))
+        return QString();
+    const QString name = NativeName::FromBytes(QByteArrayView(target, length));
+    return name.startsWith(u'/') ? name : QDir::cleanPath(QFileInfo(path).absolutePath() + u'/' + name);
+}
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -151,7 +166,7 @@ void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
         if (!S_ISLNK(st.st_mode))
             Fail(
                 QStringLiteral("The virtual port cannot be published at %1: another file has that name").arg(linkPath));
-        const QString old = QFile::symLinkTarget(linkPath);
+        const QString old = linkTarget(linkPath);
         if (!old.startsWith(QStringLiteral("/dev/pts/")))
             Fail(
                 QStringLiteral("The virtual port cannot be published at %1: another link has that name").arg(linkPath));
@@ -173,7 +188,7 @@ void TSerialDevice::Close()
 {
     if (!linkPath_.isEmpty()) {
         // Only our own link goes; someone may have replaced it meanwhile.
-        if (QFile::symLinkTarget(linkPath_) == linkTarget_)
+        if (linkTarget(linkPath_) == linkTarget_)
             ::unlink(nativePath(linkPath_).constData());
         linkPath_.clear();
         linkTarget_.clear();
