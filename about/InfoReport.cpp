@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 const QString kRule(70, u'*');
 const QString kLevelIndent = QStringLiteral("     ");
@@ -79,7 +81,7 @@ QString UpperCaseAsciiLetters(QString text)
     return text;
 }
 
-void AboutMessage::SetSink(Sink s) { sink() = std::move(s); }
+AboutMessage::Sink AboutMessage::SetSink(Sink s) { return std::exchange(sink(), std::move(s)); }
 
 void AboutMessage::Show(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {

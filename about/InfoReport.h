@@ -41,7 +41,7 @@ QString UpperCaseAsciiLetters(QString text);
 // Message boxes of the report; tests install a sink instead of a screen.
 namespace AboutMessage {
 using Sink = std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>;
-void SetSink(Sink sink);
+Sink SetSink(Sink sink); // returns the one before
 void Show(QMessageBox::Icon icon, const QString& caption, const QString& text);
 } // namespace AboutMessage
 

@@ -4,6 +4,7 @@
 #include "about/AboutFrm.h"
 #include "common/tbUtils.h"
 #include "display/MMLedLabel.h"
+#include "platform/base/Centring.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/widgets/SkinData.h"
 #include "platform/widgets/fcLabel.h"
@@ -23,14 +24,6 @@ struct OpenDialogReference {
     OpenDialogReference(const OpenDialogReference&) = delete;
     OpenDialogReference& operator=(const OpenDialogReference&) = delete;
 };
-
-void centreOver(QWidget* dialog, const QWidget* owner)
-{
-    if (!owner)
-        return;
-    const QRect frame = owner->frameGeometry();
-    dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-}
 } // namespace
 
 void TfrmMain::ShowAbout()
@@ -57,7 +50,7 @@ void TfrmMain::ShowAbout()
                                                 mnuAutoOpenCOMPort->isChecked(), mmLabelRT->ScrollSpeed(),
                                                 mnuScrollingPS->isChecked(), skinned));
 
-    centreOver(dialog.get(), this);
+    dialog->move(CentredOver(frameGeometry(), dialog->size()));
     if (!AboutBeforeRunHook || AboutBeforeRunHook(dialog.get()))
         dialog->exec();
 }

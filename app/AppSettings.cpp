@@ -5,7 +5,6 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/IniFile.h"
-#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -66,12 +65,10 @@ void TfrmMain::LoadAppSettings()
     MoveFrameTo(place.x(), place.y());
 
     if (ini.ReadBool(kSection, QStringLiteral("ShowTerminal"), true)) {
-        LabelHideTerm->setText(QStringLiteral("[ Hide Terminal ]"));
-        mnuShowTerminal->setChecked(true);
+        MarkTerminalShown(true);
     } else {
         SetHeight(MinHeight);
-        LabelHideTerm->setText(QStringLiteral("[ Show Terminal ]"));
-        mnuShowTerminal->setChecked(false);
+        MarkTerminalShown(false);
     }
 
     SetSkinned(ini.ReadBool(kSection, QStringLiteral("Skinned"), true));
@@ -92,7 +89,7 @@ void TfrmMain::SaveAppSettings()
     ini.WriteInteger(kSection, QStringLiteral("Top"), offset.y());
     ini.WriteInteger(kSection, QStringLiteral("Left"), offset.x());
 
-    ini.WriteBool(kSection, QStringLiteral("ShowTerminal"), Height() > MinHeight + 10);
+    ini.WriteBool(kSection, QStringLiteral("ShowTerminal"), TerminalShown());
     ini.WriteBool(kSection, QStringLiteral("AutoOpenComPort"), mnuAutoOpenCOMPort->isChecked());
     ini.WriteBool(kSection, QStringLiteral("Skinned"), SkinDataMain->Active());
     ini.WriteString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()));

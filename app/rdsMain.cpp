@@ -27,6 +27,9 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <vector>
+
 namespace {
 using namespace MainLayout;
 
@@ -43,9 +46,57 @@ const QColor clRed = colorRef(0x0000FF);
 const QColor clGreen = colorRef(0x008000);
 const QColor clBlack = colorRef(0x000000);
 
-// Qt flips a check item before its handler runs; the handlers flip it
-// themselves, so the automatic flip is taken back first.
-void undoAutoToggle(QAction* item) { item->setChecked(!item->isChecked()); }
+// A menu item's handler, with or without the clicked item handed to it.
+using TClick = std::function<void(TfrmMain*, QAction*)>;
+TClick on(void (TfrmMain::*handler)())
+{
+    return [handler](TfrmMain* w, QAction*) { (w->*handler)(); };
+}
+TClick on(void (TfrmMain::*handler)(QAction*))
+{
+    return [handler](TfrmMain* w, QAction* item) { (w->*handler)(item); };
+}
+
+// How a check item's mark follows a click.
+enum class TMark { None, SetByHandler, FlippedByHandler };
+
+// One entry of a drop-down menu.
+struct TMenuItem {
+    QAction* TfrmMain::*field;
+    const char* name;
+    const char* caption = nullptr; // none: a separator
+    TClick click = {};
+    TMark mark = TMark::None;
+    QKeySequence shortcut = {};
+};
+
+// One menu of the menu bar with its entries.
+struct TMenuSpec {
+    QMenu* TfrmMain::*field;
+    const char* name;
+    const char* caption;
+    void (TfrmMain::*dropDown)(); // runs as the menu drops down
+    std::vector<TMenuItem> items;
+};
+
+QAction* addMenuItem(TfrmMain* w, QMenu* menu, const TMenuItem& item)
+{
+    QAction* action = item.caption ? menu->addAction(QString::fromLatin1(item.caption)) : menu->addSeparator();
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setCheckable(item.mark != TMark::None);
+    if (!item.shortcut.isEmpty())
+        action->setShortcut(item.shortcut);
+    if (item.click) {
+        QObject::connect(action, &QAction::triggered, w, [w, action, mark = item.mark, click = item.click] {
+            // Qt flips a check item before its handler runs; handlers that
+            // flip their own mark get it back as it was first.
+            if (mark == TMark::FlippedByHandler)
+                action->setChecked(!action->isChecked());
+            Guarded([&] { click(w, action); });
+        });
+    }
+    return action;
+}
 
 QWidget* makePanel(QWidget* parent, const char* name)
 {
@@ -200,101 +251,90 @@ void TfrmMain::CreateControls()
 
 void TfrmMain::CreateMenus()
 {
-    auto guard = [this](auto fn) { return [this, fn] { Guarded([this, fn] { (this->*fn)(); }); }; };
-    auto named = [](QAction* a, const char* name) {
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
+    // The menu bar as the form designer lists it, menu by menu.
+    const TMenuSpec menus[] = {
+        {&TfrmMain::mnuFile,
+         "mnuFile",
+         "&File",
+         &TfrmMain::mnuFileClick,
+         {{&TfrmMain::mnuOpenCOMPort, "mnuOpenCOMPort", "&Open COM Port", on(&TfrmMain::mnuOpenCOMPortClick)},
+          {&TfrmMain::mnuCloseCOMPort, "mnuCloseCOMPort", "C&lose COM Port", on(&TfrmMain::mnuCloseCOMPortClick)},
+          {&TfrmMain::N1, "N1"},
+          {&TfrmMain::mnuExit, "mnuExit", "E&xit", on(&TfrmMain::mnuExitClick)}}},
+        {&TfrmMain::mnuEdit,
+         "mnuEdit",
+         "&Edit",
+         &TfrmMain::mnuEditClick,
+         {{&TfrmMain::mnuAutoOpenCOMPort, "mnuAutoOpenCOMPort", "Auto-Open COM Port",
+           on(&TfrmMain::mnuAutoOpenCOMPortClick), TMark::FlippedByHandler},
+          {&TfrmMain::mnuScrollingPS, "mnuScrollingPS", "Scrolling PS", on(&TfrmMain::mnuScrollingPSClick),
+           TMark::FlippedByHandler},
+          {&TfrmMain::N3, "N3"},
+          {&TfrmMain::mnuCOMPortSettings, "mnuCOMPortSettings", "COM Port Settings",
+           on(&TfrmMain::mnuCOMPortSettingsClick)},
+          {&TfrmMain::mnuChangeFreq, "mnuChangeFreq", "Change Frequency Setting", on(&TfrmMain::mnuChangeFreqClick)}}},
+        {&TfrmMain::mnuView,
+         "mnuView",
+         "&View",
+         &TfrmMain::mnuViewClick,
+         {{&TfrmMain::mnuShowRadioText, "mnuShowRadioText", "Show Radio Text", on(&TfrmMain::mnuShowRadioTextClick),
+           TMark::SetByHandler, Qt::CTRL | Qt::Key_R},
+          {&TfrmMain::mnuShowTerminal, "mnuShowTerminal", "&Show Terminal", on(&TfrmMain::mnuShowTerminalClick),
+           TMark::SetByHandler, Qt::CTRL | Qt::Key_T},
+          {&TfrmMain::N4, "N4"},
+          {&TfrmMain::mnuSkinned, "mnuSkinned", "Skinned Appearance", on(&TfrmMain::mnuSkinnedClick),
+           TMark::FlippedByHandler}}},
+        {&TfrmMain::Help1,
+         "Help1",
+         "&Help",
+         nullptr,
+         {{&TfrmMain::mnuHelpContents, "mnuHelpContents", "Contents", on(&TfrmMain::mnuHelpContentsClick)},
+          {&TfrmMain::N2, "N2"},
+          {&TfrmMain::About1, "About1", "&About", on(&TfrmMain::About1Click)}}},
     };
-    QMenuBar* bar = menuBar();
-
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    connect(mnuFile, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuFileClick));
-    mnuOpenCOMPort =
-        named(mnuFile->addAction(QStringLiteral("&Open COM Port"), this, guard(&TfrmMain::mnuOpenCOMPortClick)),
-              "mnuOpenCOMPort");
-    mnuCloseCOMPort =
-        named(mnuFile->addAction(QStringLiteral("C&lose COM Port"), this, guard(&TfrmMain::mnuCloseCOMPortClick)),
-              "mnuCloseCOMPort");
+    for (const TMenuSpec& spec : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(spec.caption));
+        menu->setObjectName(QString::fromLatin1(spec.name));
+        this->*spec.field = menu;
+        if (spec.dropDown)
+            connect(menu, &QMenu::aboutToShow, this, [this, fn = spec.dropDown] { Guarded([&] { (this->*fn)(); }); });
+        for (const TMenuItem& item : spec.items)
+            this->*item.field = addMenuItem(this, menu, item);
+    }
     mnuCloseCOMPort->setEnabled(false);
-    N1 = named(mnuFile->addSeparator(), "N1");
-    mnuExit = named(mnuFile->addAction(QStringLiteral("E&xit"), this, guard(&TfrmMain::mnuExitClick)), "mnuExit");
+    CreateScrollSpeedMenu();
+}
 
-    mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    connect(mnuEdit, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuEditClick));
-    mnuAutoOpenCOMPort = named(mnuEdit->addAction(QStringLiteral("Auto-Open COM Port")), "mnuAutoOpenCOMPort");
-    mnuAutoOpenCOMPort->setCheckable(true);
-    connect(mnuAutoOpenCOMPort, &QAction::triggered, this, [this] {
-        undoAutoToggle(mnuAutoOpenCOMPort);
-        Guarded([this] { mnuAutoOpenCOMPortClick(mnuAutoOpenCOMPort); });
-    });
-    mnuScrollingPS = named(mnuEdit->addAction(QStringLiteral("Scrolling PS")), "mnuScrollingPS");
-    mnuScrollingPS->setCheckable(true);
-    connect(mnuScrollingPS, &QAction::triggered, this, [this] {
-        undoAutoToggle(mnuScrollingPS);
-        Guarded([this] { mnuScrollingPSClick(mnuScrollingPS); });
-    });
-    N3 = named(mnuEdit->addSeparator(), "N3");
-    mnuCOMPortSettings =
-        named(mnuEdit->addAction(QStringLiteral("COM Port Settings"), this, guard(&TfrmMain::mnuCOMPortSettingsClick)),
-              "mnuCOMPortSettings");
-    mnuChangeFreq = named(
-        mnuEdit->addAction(QStringLiteral("Change Frequency Setting"), this, guard(&TfrmMain::mnuChangeFreqClick)),
-        "mnuChangeFreq");
+// "Radio Text Scroll Speed": five radio items (group 100) whose tags are
+// the scroll periods, all handled by mnu00cpsClick.
+void TfrmMain::CreateScrollSpeedMenu()
+{
     mnuScrollSpeed = mnuEdit->addMenu(QStringLiteral("Radio Text Scroll Speed"));
     mnuScrollSpeed->setObjectName(QStringLiteral("mnuScrollSpeed"));
     ScrollSpeedGroup = new QActionGroup(this);
     ScrollSpeedGroup->setObjectName(QStringLiteral("ScrollSpeedGroup"));
     ScrollSpeedGroup->setExclusive(true);
     struct Speed {
-        QAction** item;
+        QAction* TfrmMain::*field;
         const char* name;
         const char* caption;
         int tag;
     };
-    const Speed speeds[] = {{&mnu00cps, "mnu00cps", "0.5 cps", 2000},
-                            {&mnu01cps, "mnu01cps", "1 cps", 1000},
-                            {&mnu02cps, "mnu02cps", "2 cps", 500},
-                            {&mnu03cps, "mnu03cps", "3 cps", 333},
-                            {&mnu04cps, "mnu04cps", "4 cps", 250}};
+    const Speed speeds[] = {{&TfrmMain::mnu00cps, "mnu00cps", "0.5 cps", 2000},
+                            {&TfrmMain::mnu01cps, "mnu01cps", "1 cps", 1000},
+                            {&TfrmMain::mnu02cps, "mnu02cps", "2 cps", 500},
+                            {&TfrmMain::mnu03cps, "mnu03cps", "3 cps", 333},
+                            {&TfrmMain::mnu04cps, "mnu04cps", "4 cps", 250}};
     for (const Speed& s : speeds) {
-        QAction* a = named(mnuScrollSpeed->addAction(QString::fromLatin1(s.caption)), s.name);
+        QAction* a = mnuScrollSpeed->addAction(QString::fromLatin1(s.caption));
+        a->setObjectName(QString::fromLatin1(s.name));
         a->setCheckable(true);
         a->setData(s.tag); // the item's tag
         ScrollSpeedGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] { Guarded([this, a] { mnu00cpsClick(a); }); });
-        *s.item = a;
+        this->*s.field = a;
     }
     mnu02cps->setChecked(true);
-
-    mnuView = bar->addMenu(QStringLiteral("&View"));
-    mnuView->setObjectName(QStringLiteral("mnuView"));
-    connect(mnuView, &QMenu::aboutToShow, this, guard(&TfrmMain::mnuViewClick));
-    mnuShowRadioText =
-        named(mnuView->addAction(QStringLiteral("Show Radio Text"), this, guard(&TfrmMain::mnuShowRadioTextClick)),
-              "mnuShowRadioText");
-    mnuShowRadioText->setCheckable(true);
-    mnuShowRadioText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuShowTerminal =
-        named(mnuView->addAction(QStringLiteral("&Show Terminal"), this, guard(&TfrmMain::mnuShowTerminalClick)),
-              "mnuShowTerminal");
-    mnuShowTerminal->setCheckable(true);
-    mnuShowTerminal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    N4 = named(mnuView->addSeparator(), "N4");
-    mnuSkinned = named(mnuView->addAction(QStringLiteral("Skinned Appearance")), "mnuSkinned");
-    mnuSkinned->setCheckable(true);
-    connect(mnuSkinned, &QAction::triggered, this, [this] {
-        undoAutoToggle(mnuSkinned);
-        Guarded([this] { mnuSkinnedClick(); });
-    });
-
-    Help1 = bar->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    mnuHelpContents = named(Help1->addAction(QStringLiteral("Contents"), this, guard(&TfrmMain::mnuHelpContentsClick)),
-                            "mnuHelpContents");
-    N2 = named(Help1->addSeparator(), "N2");
-    About1 = named(Help1->addAction(QStringLiteral("&About"), this, guard(&TfrmMain::About1Click)), "About1");
 }
 
 int TfrmMain::Height() const { return property(kOuterHeight).toInt(); }
@@ -380,19 +420,30 @@ bool TfrmMain::FormClose()
 
 void TfrmMain::ToggleTerminal()
 {
-    if (Height() > MinHeight + 10) {
+    if (TerminalShown()) {
         // The terminal goes first so that the shrunken window is laid out
         // without it, not squeezed around it.
         AdTerminalMain->setVisible(false);
         SetHeight(MinHeight);
-        LabelHideTerm->setText(QStringLiteral("[ Show Terminal ]"));
-        mnuShowTerminal->setChecked(false);
+        MarkTerminalShown(false);
     } else {
         AdTerminalMain->setVisible(true);
         SetHeight(MaxHeight);
-        LabelHideTerm->setText(QStringLiteral("[ Hide Terminal ]"));
-        mnuShowTerminal->setChecked(true);
+        MarkTerminalShown(true);
     }
+    RefreshSkinnedMenu();
+}
+
+bool TfrmMain::TerminalShown() const { return Height() > MinHeight + 10; }
+
+void TfrmMain::MarkTerminalShown(bool shown)
+{
+    LabelHideTerm->setText(shown ? QStringLiteral("[ Hide Terminal ]") : QStringLiteral("[ Show Terminal ]"));
+    mnuShowTerminal->setChecked(shown);
+}
+
+void TfrmMain::RefreshSkinnedMenu()
+{
     if (SkinDataMain->Active())
         SkinDataMain->UpdateSkinMenu();
 }
@@ -407,8 +458,7 @@ void TfrmMain::SetSkinned(bool on)
     AdTerminalMain->SetFontColor(on ? clBlue : clSilver);
     SkinDataMain->SetActive(on);
     mnuSkinned->setChecked(SkinDataMain->Active());
-    if (SkinDataMain->Active())
-        SkinDataMain->UpdateSkinMenu();
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::mnuExitClick() { close(); }
@@ -421,8 +471,7 @@ void TfrmMain::mnuAutoOpenCOMPortClick(QAction* sender)
 {
     // Takes effect at the next start; the settings store saves it.
     sender->setChecked(!sender->isChecked());
-    if (SkinDataMain->Active())
-        SkinDataMain->UpdateSkinMenu();
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::mnuSkinnedClick()
@@ -434,7 +483,7 @@ void TfrmMain::mnuSkinnedClick()
 void TfrmMain::mnuViewClick()
 {
     mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
-    mnuShowTerminal->setChecked(Height() > MinHeight + 10);
+    mnuShowTerminal->setChecked(TerminalShown());
     mnuSkinned->setChecked(SkinDataMain->Active());
 }
 

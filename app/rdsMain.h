@@ -72,6 +72,14 @@ public:
     bool FormClose(); // true when the whole stop sequence ran
     void ToggleTerminal();
     void SetSkinned(bool on);
+    // The terminal counts as shown while the window is taller than
+    // MinHeight + 10; hidden, the window is cut off below the radio.
+    bool TerminalShown() const;
+    // The "[ Hide Terminal ]" / "[ Show Terminal ]" label and the View
+    // menu's check mark, for the terminal shown or hidden.
+    void MarkTerminalShown(bool shown);
+    // Rebuilds the skinned menu bar, only while the skin is on.
+    void RefreshSkinnedMenu();
     void mnuExitClick();
     void LabelHideTermClick();
     void mnuShowTerminalClick();
@@ -152,4 +160,5 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void CreateScrollSpeedMenu();
 };

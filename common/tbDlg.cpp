@@ -1,5 +1,6 @@
 #include "common/tbDlg.h"
 
+#include "platform/base/Centring.h"
 #include "platform/base/MainForm.h"
 
 #include <QApplication>
@@ -63,9 +64,8 @@ QPoint InputQueryPosition(int x, int y, const QRect& ownerFrame, const QSize& di
 {
     if (x >= 0 && y >= 0)
         return QPoint(x, y);
-    const int left = ownerFrame.left() + (ownerFrame.width() - dialogSize.width()) / 2;
-    const int top = ownerFrame.top() + (ownerFrame.height() - dialogSize.height()) / 2;
-    return QPoint(qMax(left, 0), qMax(top, 0));
+    const QPoint centred = CentredOver(ownerFrame, dialogSize);
+    return QPoint(qMax(centred.x(), 0), qMax(centred.y(), 0));
 }
 
 namespace {

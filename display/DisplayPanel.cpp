@@ -5,7 +5,6 @@
 #include "display/Interpreter.h"
 #include "display/MMLedLabel.h"
 #include "platform/widgets/AdTerminal.h"
-#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 
@@ -30,8 +29,7 @@ void TfrmMain::SetRadioTextVisible(bool visible)
 {
     mmLabelRT->setVisible(visible);
     mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
-    if (SkinDataMain->Active())
-        SkinDataMain->UpdateSkinMenu();
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::WMDataPacket(TDataPacketEvent* message)
@@ -76,8 +74,7 @@ void TfrmMain::mnuEditClick() { mnuScrollingPS->setChecked(mmLabelPS->AutoScroll
 void TfrmMain::mnuScrollingPSClick(QAction* sender)
 {
     sender->setChecked(!sender->isChecked());
-    if (SkinDataMain->Active())
-        SkinDataMain->UpdateSkinMenu();
+    RefreshSkinnedMenu();
     SetDynamicPS(sender->isChecked());
 }
 

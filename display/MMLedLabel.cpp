@@ -9,6 +9,12 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+// Where a scrolling field starts again after the end of its text: the
+// first character, for every field.
+constexpr int kStartStep = 0;
+} // namespace
+
 TMMLEDLABEL::TMMLEDLABEL(QWidget* parent) : QWidget(parent)
 {
     // The field covers its whole rectangle, so nothing beneath needs painting.
@@ -61,7 +67,7 @@ void TMMLEDLABEL::SetAutoScroll(bool on)
     autoScroll_ = on;
     if (on) {
         if (currentStep_ > caption_.size())
-            currentStep_ = startStep_;
+            currentStep_ = kStartStep;
         alignment_ = taLeftJustify; // stepping is defined for left-aligned text
     }
     RestartTimer();
@@ -116,7 +122,7 @@ void TMMLEDLABEL::Step()
     // The frame past the end (all blank) has been taken above; the next tick
     // starts the text again.
     if (currentStep_ >= caption_.size())
-        currentStep_ = startStep_;
+        currentStep_ = kStartStep;
 }
 
 // Period 0 (or below) stops the stepping; any change starts a fresh period.

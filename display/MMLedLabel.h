@@ -40,14 +40,9 @@ public:
     void SetScrollSpeed(int periodMs);
     int CurrentStep() const { return currentStep_; }
     void SetCurrentStep(int step);
-    int StartStep() const { return startStep_; }
-    QColor LEDColor() const { return ledColor_; }
     void SetLEDColor(const QColor& c);
-    QColor InactiveColor() const { return inactiveColor_; }
     void SetInactiveColor(const QColor& c);
-    QColor BackgroundColor() const { return background_; }
     void SetBackgroundColor(const QColor& c);
-    bool DrawInactive() const { return drawInactive_; }
     void SetDrawInactive(bool on);
 
     // One tick of the step timer (tests drive it directly).
@@ -81,7 +76,6 @@ private:
     bool autoScroll_ = false;
     int scrollSpeed_ = 1000;
     int currentStep_ = 0;
-    int startStep_ = 0;
     QColor ledColor_ = QColor(0, 255, 255);
     QColor inactiveColor_ = QColor(0, 0, 128);
     QColor background_ = Qt::black;

@@ -8,8 +8,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Port Settings");
-// Ticks the device gets to settle after closing, before it is reopened.
-constexpr int kCloseWaitTicks = 9;
 
 // Values are not checked for range: whatever the file says is cut to the
 // property's width and stored; a value the device refuses shows up as an

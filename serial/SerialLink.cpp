@@ -8,26 +8,17 @@
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/TickWait.h"
 #include "platform/widgets/AdTerminal.h"
-#include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QCoreApplication>
 
 namespace {
-constexpr int kOpenWaitTicks = 18;
-constexpr int kCloseWaitTicks = 9;
 
 void applyPortMenuRule(TfrmMain* w)
 {
     const bool open = w->ApdComPortMain->Open();
     w->mnuOpenCOMPort->setEnabled(!open);
     w->mnuCloseCOMPort->setEnabled(open);
-}
-
-void refreshSkinnedMenu(TfrmMain* w)
-{
-    if (w->SkinDataMain->Active())
-        w->SkinDataMain->UpdateSkinMenu();
 }
 } // namespace
 
@@ -43,7 +34,7 @@ void TfrmMain::OpenPort()
     ApdComPortMain->FlushInBuffer();
 
     applyPortMenuRule(this);
-    refreshSkinnedMenu(this);
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::ClosePort()
@@ -57,7 +48,7 @@ void TfrmMain::ClosePort()
     TickWait(kCloseWaitTicks);
 
     applyPortMenuRule(this);
-    refreshSkinnedMenu(this);
+    RefreshSkinnedMenu();
 }
 
 void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& data)

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 ErrorHandler::Sink& sink()
@@ -15,7 +16,7 @@ ErrorHandler::Sink& sink()
 }
 } // namespace
 
-void ErrorHandler::SetSink(Sink s) { sink() = std::move(s); }
+ErrorHandler::Sink ErrorHandler::SetSink(Sink s) { return std::exchange(sink(), std::move(s)); }
 
 void ErrorHandler::Report(const QString& message)
 {

@@ -40,7 +40,7 @@ class EAssertionFailed : public Exception {
 // Tests install a sink to capture the messages instead of showing boxes.
 namespace ErrorHandler {
 using Sink = std::function<void(const QString& message)>;
-void SetSink(Sink sink); // empty sink: show a message box
+Sink SetSink(Sink sink); // empty sink: show a message box; returns the one before
 void Report(const QString& message);
 void ReportCurrentException(); // call from inside a catch block
 } // namespace ErrorHandler

@@ -28,7 +28,7 @@ void TChmFile::Closer::operator()(chmFile* h) const
         chm_close(h);
 }
 
-TChmFile::TChmFile(const QString& path) : path_(path)
+TChmFile::TChmFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())

@@ -30,7 +30,6 @@ public:
     TChmFile(const TChmFile&) = delete;
     TChmFile& operator=(const TChmFile&) = delete;
 
-    QString Path() const { return path_; }
     // Whether the archive holds an object ("/index.html").
     bool Contains(const QString& objectPath) const;
     // The bytes of an object; empty when it is not there.
@@ -45,7 +44,6 @@ private:
     void ReadSystemHeader();
     QString FindBySuffix(const QString& suffix) const;
 
-    QString path_;
     struct Closer {
         void operator()(chmFile* h) const;
     };

@@ -17,7 +17,6 @@ public:
     explicit THelpRouter(QObject* parent = nullptr);
     ~THelpRouter() override;
 
-    QString HelpFile() const { return helpFile_; }
     void SetHelpFile(const QString& path) { helpFile_ = path; }
     // Carries out a help command: HELP_CONTENTS opens the help file, its
     // extension forced to ".chm", at its table of contents; HELP_QUIT closes

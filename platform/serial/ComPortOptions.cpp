@@ -1,5 +1,6 @@
 #include "platform/serial/ComPortOptions.h"
 
+#include "platform/base/Centring.h"
 #include "platform/base/IntegerText.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/SerialDevices.h"
@@ -164,8 +165,7 @@ void TComPortOptions::CreateControls()
 
 void TComPortOptions::CenterOver(const QWidget* w)
 {
-    const QRect over = w->frameGeometry();
-    move(over.left() + (over.width() - width()) / 2, over.top() + (over.height() - height()) / 2);
+    move(CentredOver(w->frameGeometry(), size()));
 }
 
 void TComPortOptions::FillPortList()

@@ -1,5 +1,6 @@
 #include "platform/serial/ComSelectForm.h"
 
+#include "platform/base/Centring.h"
 #include "platform/serial/SerialDevices.h"
 
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 TComSelectForm::Responder& responder()
@@ -84,10 +87,10 @@ int TComSelectForm::Prompt()
         result = responder()(form);
     } else {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            form.move(screen->availableGeometry().center() - form.rect().center());
+            form.move(CentredOver(screen->availableGeometry(), form.size()));
         result = form.exec();
     }
     return result == QDialog::Accepted ? form.SelectedPort() : 0;
 }
 
-void TComSelectForm::SetResponder(Responder r) { responder() = std::move(r); }
+TComSelectForm::Responder TComSelectForm::SetResponder(Responder r) { return std::exchange(responder(), std::move(r)); }

@@ -27,7 +27,7 @@ public:
     // Answers the prompt in place of a user: receives the filled prompt and
     // returns QDialog::Accepted or QDialog::Rejected. Empty: ask the user.
     using Responder = std::function<int(TComSelectForm& form)>;
-    static void SetResponder(Responder responder);
+    static Responder SetResponder(Responder responder); // returns the one before
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

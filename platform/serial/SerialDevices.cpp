@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 QString devicesFileOverride;
@@ -24,7 +25,7 @@ QString builtInPath(int n)
 }
 } // namespace
 
-void SetSerialDevicesFile(const QString& path) { devicesFileOverride = path; }
+QString SetSerialDevicesFile(const QString& path) { return std::exchange(devicesFileOverride, path); }
 
 QString SerialDevicesFile() { return devicesFileOverride.isEmpty() ? SettingsFilePath() : devicesFileOverride; }
 

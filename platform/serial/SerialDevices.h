@@ -26,6 +26,6 @@ QString PortDisplayName(int n);
 
 // The settings file the "Devices" section is read from; the default is the
 // settings file beside the executable. Tests point it at a temporary file;
-// an empty path restores the default.
-void SetSerialDevicesFile(const QString& path);
+// an empty path restores the default. Returns the path set before.
+QString SetSerialDevicesFile(const QString& path);
 QString SerialDevicesFile();

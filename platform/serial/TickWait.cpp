@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 int tickMs = kTickMs;
@@ -38,7 +39,7 @@ void repostQuit(int code)
 } // namespace
 
 int TickMs() { return tickMs; }
-void SetTickMs(int ms) { tickMs = ms > 0 ? ms : kTickMs; }
+int SetTickMs(int ms) { return std::exchange(tickMs, ms > 0 ? ms : kTickMs); }
 
 void TickWait(int ticks)
 {

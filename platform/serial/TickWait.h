@@ -8,10 +8,15 @@ constexpr int kTickMs = 55;
 // signed range); longer requests are cut to it.
 constexpr int kMaxTickWait = 39045157;
 
+// The waits after opening and after closing a port, in ticks.
+constexpr int kOpenWaitTicks = 18;
+constexpr int kCloseWaitTicks = 9;
+
 // Current tick length in milliseconds (55 unless a test shortened it).
 int TickMs();
-// Lets tests run tick-based timing fast; 0 or less restores 55 ms.
-void SetTickMs(int ms);
+// Lets tests run tick-based timing fast; 0 or less restores 55 ms. Returns
+// the length before.
+int SetTickMs(int ms);
 
 // Returns after more than ticks x tick and at most (ticks + 1) x tick,
 // counted from the tick the call started in. Events are dispatched meanwhile;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <sys/utsname.h>
+#include <utility>
 
 namespace {
 QString& root()
@@ -28,7 +29,7 @@ QString osReleaseValue(const QString& text, const QString& key)
 }
 } // namespace
 
-void SetSystemRoot(const QString& r) { root() = r.isEmpty() ? QStringLiteral("/") : r; }
+QString SetSystemRoot(const QString& r) { return std::exchange(root(), r.isEmpty() ? QStringLiteral("/") : r); }
 
 QString SystemPath(const QString& relative) { return QDir(root()).filePath(relative); }
 

@@ -30,8 +30,9 @@ enum class TOSProduct {
     Unknown
 };
 
-// The folder that stands for "/" when system files are read ("/" unless set).
-void SetSystemRoot(const QString& root);
+// The folder that stands for "/" when system files are read ("/" unless set);
+// returns the one before.
+QString SetSystemRoot(const QString& root);
 // The path of a system file below the root: SystemPath("proc/meminfo").
 QString SystemPath(const QString& relative);
 // The whole text of a system file; empty when it cannot be read.

@@ -6,6 +6,7 @@
 #include "platform/system/OSInfo.h"
 #include "platform/widgets/SkinData.h"
 #include "platform/widgets/fcLabel.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -53,13 +54,14 @@ void checkFont(const QWidget* w, bool bold)
 void showAbout(TfrmMain& main, const std::function<void(TfrmAbout*)>& check)
 {
     bool ran = false;
-    AboutBeforeRunHook = [&](TfrmAbout* dialog) {
-        ran = true;
-        check(dialog);
-        return false;
-    };
-    main.ShowAbout();
-    AboutBeforeRunHook = nullptr;
+    {
+        const auto hook = Hooks::AboutBeforeRun([&](TfrmAbout* dialog) {
+            ran = true;
+            check(dialog);
+            return false;
+        });
+        main.ShowAbout();
+    }
     QVERIFY(ran);
     QVERIFY(frmAbout == nullptr);
 }
@@ -132,9 +134,9 @@ private slots:
     void failingMemoryCollectorLeavesItsSectionOut()
     {
         QTemporaryDir empty; // no /proc/meminfo below this root
-        SetSystemRoot(empty.path());
+        std::optional<TScopedHook> root(Hooks::SystemRoot(empty.path()));
         TfrmAbout dlg;
-        SetSystemRoot(QString());
+        root.reset();
         QCOMPARE(topLevel(dlg.TVSysInfo).mid(0, 2), (QStringList{"Operating System", "Display Information"}));
         QCOMPARE(childLines(dlg.TVSysInfo->topLevelItem(0)).at(0).startsWith(QStringLiteral("Linux, Linux ")), true);
     }
@@ -234,12 +236,11 @@ private slots:
     void modalRunEndsAndClearsTheReference()
     {
         TfrmMain main;
-        AboutBeforeRunHook = [](TfrmAbout* dlg) {
+        const auto hook = Hooks::AboutBeforeRun([](TfrmAbout* dlg) {
             QTimer::singleShot(0, dlg, [dlg] { dlg->BtnOK->click(); });
             return true;
-        };
+        });
         main.ShowAbout();
-        AboutBeforeRunHook = nullptr;
         QVERIFY(frmAbout == nullptr);
     }
 

@@ -6,6 +6,7 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/Errors.h"
 #include "platform/widgets/fcLabel.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -41,21 +42,24 @@ class TestInfoReport : public QObject {
     Q_OBJECT
     QList<Message> messages;
     QStringList errors;
+    std::optional<TScopedHook> messageSink_;
+    std::optional<TScopedHook> errorSink_;
 
 private slots:
     void init()
     {
         messages.clear();
         errors.clear();
-        AboutMessage::SetSink([this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
-            messages.append({icon, caption, text});
-        });
-        ErrorHandler::SetSink([this](const QString& m) { errors << m; });
+        messageSink_.emplace(
+            Hooks::AboutMessageSink([this](QMessageBox::Icon icon, const QString& caption, const QString& text) {
+                messages.append({icon, caption, text});
+            }));
+        errorSink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors << m; }));
     }
     void cleanup()
     {
-        AboutMessage::SetSink({});
-        ErrorHandler::SetSink({});
+        messageSink_.reset();
+        errorSink_.reset();
         QVERIFY(QApplication::overrideCursor() == nullptr); // the hourglass is always taken back
     }
 
@@ -168,25 +172,28 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("chosen.TXT"));
         QString proposedDir, proposedName;
-        TfrmAbout::RunSaveDialog = [&](QFileDialog* fd) {
-            proposedDir = fd->directory().absolutePath() + u'/';
-            proposedName = fd->selectedFiles().value(0);
-            fd->selectFile(target);
-            return int(QDialog::Accepted);
-        };
-        dlg.puSaveInfotoFile->trigger();
+        {
+            const auto runner = Hooks::SaveDialogRunner([&](QFileDialog* fd) {
+                proposedDir = fd->directory().absolutePath() + u'/';
+                proposedName = fd->selectedFiles().value(0);
+                fd->selectFile(target);
+                return int(QDialog::Accepted);
+            });
+            dlg.puSaveInfotoFile->trigger();
+        }
         QCOMPARE(proposedDir, ExeFolder());
         QCOMPARE(QFileInfo(proposedName).fileName(), QStringLiteral("Dialmira_Info.txt"));
         QVERIFY(readAll(target).startsWith(kRule.toLatin1() + "\r\n\r\nProduct: Dialmira\r\n"));
 
         // Cancelling writes nothing.
         const QString other = dir.filePath(QStringLiteral("other.TXT"));
-        TfrmAbout::RunSaveDialog = [&](QFileDialog* fd) {
-            fd->selectFile(other);
-            return int(QDialog::Rejected);
-        };
-        dlg.puSaveInfotoFile->trigger();
-        TfrmAbout::RunSaveDialog = [](QFileDialog* fd) { return fd->exec(); };
+        {
+            const auto runner = Hooks::SaveDialogRunner([&](QFileDialog* fd) {
+                fd->selectFile(other);
+                return int(QDialog::Rejected);
+            });
+            dlg.puSaveInfotoFile->trigger();
+        }
         QVERIFY(!QFile::exists(other));
         QVERIFY(messages.isEmpty());
     }

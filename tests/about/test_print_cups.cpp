@@ -5,6 +5,7 @@
 #include "about/InfoReport.h"
 #include "common/tbPrintStringsUnit01.h"
 #include "platform/base/Errors.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -206,17 +207,18 @@ private slots:
     {
         QVERIFY2(scheduler->AddPdfPrinter(), qPrintable(scheduler->Error()));
         QString message;
-        AboutMessage::SetSink([&](QMessageBox::Icon icon, const QString&, const QString& text) {
-            QCOMPARE(icon, QMessageBox::NoIcon);
-            message = text;
-        });
         QStringList errors;
-        ErrorHandler::SetSink([&](const QString& m) { errors << m; });
-        TfrmAbout dlg;
-        dlg.SetProductInfo(QStringLiteral("Dialmira"), QStringLiteral("1.0.0.1 (g++ 12)"), QString(), false);
-        dlg.puMnuPrintInfo->trigger();
-        AboutMessage::SetSink({});
-        ErrorHandler::SetSink({});
+        {
+            const auto messages =
+                Hooks::AboutMessageSink([&](QMessageBox::Icon icon, const QString&, const QString& text) {
+                    QCOMPARE(icon, QMessageBox::NoIcon);
+                    message = text;
+                });
+            const auto sink = Hooks::ErrorSink([&](const QString& m) { errors << m; });
+            TfrmAbout dlg;
+            dlg.SetProductInfo(QStringLiteral("Dialmira"), QStringLiteral("1.0.0.1 (g++ 12)"), QString(), false);
+            dlg.puMnuPrintInfo->trigger();
+        }
         QCOMPARE(errors, QStringList());
         QCOMPARE(message, QStringLiteral("1 pages printed"));
         QVERIFY(QApplication::overrideCursor() == nullptr);

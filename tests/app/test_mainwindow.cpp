@@ -11,6 +11,7 @@
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -88,11 +89,11 @@ private slots:
     void init()
     {
         errors_.clear();
-        ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+        sink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors_ << m; }));
     }
     void cleanup()
     {
-        ErrorHandler::SetSink({});
+        sink_.reset();
         QFile::remove(SettingsFilePath()); // what a closed window saved
     }
 
@@ -558,6 +559,7 @@ private slots:
 
 private:
     QStringList errors_;
+    std::optional<TScopedHook> sink_;
 };
 
 QTEST_MAIN(TestMainWindow)

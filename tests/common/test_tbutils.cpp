@@ -2,6 +2,7 @@
 #include "common/tbFormat.h"
 #include "common/tbUtils.h"
 #include "platform/system/OSInfo.h"
+#include "support/TestHooks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -91,9 +92,10 @@ QString writeFile(QTemporaryDir& dir, const QString& name, const QByteArray& byt
 
 class TestTbUtils : public QObject {
     Q_OBJECT
+    std::optional<TScopedHook> root_;
 private slots:
-    void init() { SetSystemRoot(kFixtures); }
-    void cleanup() { SetSystemRoot(QString()); }
+    void init() { root_.emplace(Hooks::SystemRoot(kFixtures)); }
+    void cleanup() { root_.reset(); }
 
     void numberFormats()
     {
@@ -220,7 +222,7 @@ private slots:
             QFile::remove(tree.dir.filePath(file));
         else
             tree.write(file, text);
-        SetSystemRoot(tree.dir.path());
+        const auto root = Hooks::SystemRoot(tree.dir.path());
         QStringList lines;
         QCOMPARE(GetMemoryInfo(lines), ok);
         if (ok)

@@ -4,6 +4,7 @@
 #include "platform/base/Errors.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,13 +33,18 @@ QStringList screen(const TfrmMain& w)
 class TestDisplayPanel : public QObject {
     Q_OBJECT
     QStringList errors_;
+    std::optional<TScopedHook> sink_;
 private slots:
     void init()
     {
         errors_.clear();
-        ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+        sink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors_ << m; }));
     }
-    void cleanup() { QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n'))); }
+    void cleanup()
+    {
+        sink_.reset();
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    }
 
     // Lines and what the displays hold afterwards. Before the lines, PS
     // holds "OLD" at step 0 and RT holds " OLD RT" at step 3.

@@ -11,6 +11,7 @@
 #include "platform/serial/ComSelectForm.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,14 +48,13 @@ struct TLinkRig {
     TfrmMain window;
     TPacketTap tap{&window};
     QStringList errors;
+    TScopedHook sink = Hooks::ErrorSink([this](const QString& m) { errors << m; });
 
     TLinkRig()
     {
         setup.Map(kPort, pty->SlavePath());
         window.ApdComPortMain->SetComNumber(kPort);
-        ErrorHandler::SetSink([this](const QString& m) { errors << m; });
     }
-    ~TLinkRig() { ErrorHandler::SetSink({}); }
 
     QList<TApdStatusLight*> Lamps() const
     {
@@ -77,8 +77,6 @@ struct TLinkRig {
 class TestSerialLink : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TComSelectForm::SetResponder({}); }
-
     void linesReachTheWindowWholeAndInOrder_data()
     {
         QTest::addColumn<QList<QByteArray>>("chunks");
@@ -169,7 +167,7 @@ private slots:
     void linesDuringTheOpenWaitAreHandledInIt()
     {
         TLinkRig rig;
-        SetTickMs(5); // a 90-ms wait
+        const auto tick = Hooks::TickLength(5); // a 90-ms wait
         QTimer::singleShot(10, [&] { rig.pty->Send("RT during\r"); });
         rig.window.OpenPort();
         QCOMPARE(rig.tap.lines, QList<QByteArray>{"RT during"});
@@ -200,7 +198,7 @@ private slots:
         TfrmMain& w = rig.window;
         w.ApdComPortMain->SetComNumber(0);
         QStringList offered;
-        TComSelectForm::SetResponder([&](TComSelectForm& form) {
+        const auto prompt = Hooks::PortPromptResponder([&](TComSelectForm& form) {
             for (int i = 0; i < form.PortsComboBox->count(); ++i)
                 offered << form.PortsComboBox->itemText(i);
             form.PortsComboBox->setCurrentIndex(
@@ -222,7 +220,7 @@ private slots:
         w.ApdComPortMain->SetComNumber(0);
         w.SkinDataMain->SetActive(true);
         const int refreshes = w.SkinDataMain->MenuRefreshCount();
-        TComSelectForm::SetResponder([](TComSelectForm&) { return int(QDialog::Rejected); });
+        const auto prompt = Hooks::PortPromptResponder([](TComSelectForm&) { return int(QDialog::Rejected); });
         w.mnuOpenCOMPort->trigger();
         QCOMPARE(rig.errors, QStringList{"The ComNumber property of the TApdComPort has not been set"});
         QVERIFY(!w.ApdComPortMain->Open());

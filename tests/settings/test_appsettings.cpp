@@ -7,6 +7,7 @@
 #include "platform/base/IntegerText.h"
 #include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -58,11 +59,12 @@ private slots:
 
 private:
     QStringList errors_;
+    std::optional<TScopedHook> sink_;
 };
 
 void TestAppSettings::initTestCase()
 {
-    ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+    sink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors_ << m; }));
 }
 
 void TestAppSettings::firstStartThenClose()

@@ -9,6 +9,7 @@
 #include "platform/serial/ComPortOptions.h"
 #include "platform/serial/SerialDevices.h"
 #include "platform/widgets/AdTerminal.h"
+#include "support/TestHooks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,12 +98,13 @@ private slots:
 
 private:
     QStringList errors_;
+    std::optional<TScopedHook> sink_;
 };
 
 void TestPortOptions::initTestCase()
 {
     SettingsFile::Remove();
-    ErrorHandler::SetSink([this](const QString& m) { errors_ << m; });
+    sink_.emplace(Hooks::ErrorSink([this](const QString& m) { errors_ << m; }));
 }
 
 void TestPortOptions::looksAsDesigned()

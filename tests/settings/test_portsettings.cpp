@@ -5,6 +5,7 @@
 #include "app/rdsMain.h"
 #include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
+#include "support/TestHooks.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,13 +40,14 @@ private slots:
     void failedReopenLeavesThePortClosedWithTheNewValues();
 
 private:
+    std::optional<TScopedHook> sink_;
     std::unique_ptr<TfrmMain> w_;
 };
 
 void TestPortSettings::initTestCase()
 {
     SettingsFile::Remove();
-    ErrorHandler::SetSink([](const QString& m) { qWarning("error reported: %s", qPrintable(m)); });
+    sink_.emplace(Hooks::ErrorSink([](const QString& m) { qWarning("error reported: %s", qPrintable(m)); }));
     w_ = std::make_unique<TfrmMain>();
     QCOMPARE(PortConfig::Of(*w_->ApdComPortMain), kStart); // no file: the start configuration
 }

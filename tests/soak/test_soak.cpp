@@ -11,6 +11,7 @@
 #include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/widgets/AdTerminal.h"
+#include "support/TestHooks.h"
 
 #include <QtTest>
 
@@ -153,8 +154,8 @@ private slots:
     void streamArrivesWholeWithFlatMemory()
     {
         QStringList errors;
-        ErrorHandler::SetSink([&](const QString& m) { errors << m; });
         {
+            const auto sink = Hooks::ErrorSink([&](const QString& m) { errors << m; });
             TSerialTestSetup setup;
             TPtyPair pty;
             setup.Map(kPort, pty.SlavePath());
@@ -198,7 +199,6 @@ private slots:
             window.ClosePort();
             QVERIFY(!window.ApdComPortMain->Open());
         }
-        ErrorHandler::SetSink({});
         QCOMPARE(errors, QStringList());
     }
 };

@@ -3,8 +3,7 @@
 // serial devices, and a temporary settings file that maps port numbers to
 // them through its "Devices" section.
 
-#include "platform/serial/SerialDevices.h"
-#include "platform/serial/TickWait.h"
+#include "support/TestHooks.h"
 
 #include <QFile>
 #include <QString>
@@ -68,14 +67,8 @@ private:
 class TSerialTestSetup {
 public:
     explicit TSerialTestSetup(int tickMs = 2)
+        : tick_(Hooks::TickLength(tickMs)), devices_(Hooks::DevicesFile(IniPath()))
     {
-        SetTickMs(tickMs);
-        SetSerialDevicesFile(IniPath());
-    }
-    ~TSerialTestSetup()
-    {
-        SetSerialDevicesFile(QString());
-        SetTickMs(0);
     }
 
     QString IniPath() const { return dir_.filePath(QStringLiteral("Sonavix.ini")); }
@@ -94,4 +87,6 @@ public:
 
 private:
     QTemporaryDir dir_;
+    TScopedHook tick_;
+    TScopedHook devices_;
 };

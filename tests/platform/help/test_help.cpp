@@ -5,6 +5,7 @@
 #include "platform/help/ChmFile.h"
 #include "platform/help/ChmViewer.h"
 #include "platform/help/HelpRouter.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QFile>
@@ -164,11 +165,10 @@ private slots:
             f.write(content);
         }
         QStringList shown;
-        ErrorHandler::SetSink([&](const QString& m) { shown << m; });
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { shown << m; });
         TfrmMain w;
         w.HelpRouterMain->SetHelpFile(path);
         w.mnuHelpContents->trigger();
-        ErrorHandler::SetSink({});
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].contains(path) && shown[0].contains(says), qPrintable(shown[0]));
         QVERIFY(!w.HelpRouterMain->Viewer());

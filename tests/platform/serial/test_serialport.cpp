@@ -7,6 +7,7 @@
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/ComSelectForm.h"
 #include "platform/serial/SerialDevices.h"
+#include "support/TestHooks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -410,7 +411,7 @@ private slots:
         setup.Map(kPort, pty.SlavePath());
         TRig rig;
         QStringList reported;
-        ErrorHandler::SetSink([&](const QString& m) { reported << m; });
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { reported << m; });
         QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [](TApdDataPacket*, const QByteArray& d) {
             if (d == "bad")
                 throw EComPort(QStringLiteral("handler failed"));
@@ -419,7 +420,6 @@ private slots:
         pty.Send("one\rbad\rtwo\r");
         QTRY_COMPARE(rig.lines.size(), 3);
         QCOMPARE(reported, QStringList{"handler failed"});
-        ErrorHandler::SetSink({});
     }
 
     // ---- a device that goes away

@@ -1,5 +1,6 @@
 // TickWait: its bounds, the events it dispatches, and quit requests.
 #include "platform/serial/TickWait.h"
+#include "support/TestHooks.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -18,8 +19,6 @@ qint64 cpuMs()
 class TestTickWait : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetTickMs(0); }
-
     void nothingToWaitFor()
     {
         QElapsedTimer t;
@@ -40,7 +39,7 @@ private slots:
     {
         QFETCH(int, tickMs);
         QFETCH(int, ticks);
-        SetTickMs(tickMs);
+        const auto tick = Hooks::TickLength(tickMs);
         QElapsedTimer t;
         t.start();
         const qint64 cpuBefore = cpuMs();
@@ -55,7 +54,7 @@ private slots:
 
     void dispatchesEventsMeanwhile()
     {
-        SetTickMs(5);
+        const auto tick = Hooks::TickLength(5);
         int ran = 0;
         QTimer::singleShot(0, this, [&] { ++ran; });
         QMetaObject::invokeMethod(
