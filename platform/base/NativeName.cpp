@@ -1,5 +1,7 @@
 #include "platform/base/NativeName.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00; // a byte b >= 0x80 stands as U+DC00 + b
@@ -37,6 +39,15 @@ qsizetype sequenceLength(QByteArrayView bytes)
     return length;
 }
 
+// Well-formed UTF-8 as text; unlike QString::fromUtf8, a byte-order mark at
+// the start stays, as it is part of the name.
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
+}
+
 bool isEscape(QStringView name, qsizetype i)
 {
     const char16_t c = name[i].unicode();
@@ -55,11 +66,11 @@ QString NativeName::FromBytes(QByteArrayView bytes)
             i += length;
             continue;
         }
-        name += QString::fromUtf8(bytes.sliced(run, i - run));
+        name += decodeUtf8(bytes.sliced(run, i - run));
         name += QChar(char16_t(kEscapeBase + uchar(bytes[i])));
         run = ++i;
     }
-    return name + QString::fromUtf8(bytes.sliced(run));
+    return name + decodeUtf8(bytes.sliced(run));
 }
 
 QByteArray NativeName::ToBytes(QStringView name)

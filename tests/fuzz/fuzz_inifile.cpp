@@ -1,5 +1,6 @@
 // Any settings file content, then every read operation on it, and writes
 // that must leave every other section and key, byte for byte, as before.
+#include "platform/base/Cp1252.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/IntegerText.h"
 #include "platform/base/NativeName.h"
@@ -39,9 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             check(value->size() <= IniText::kMaxValueLength && bytes->size() <= IniText::kMaxValueLength);
             (void)ParseInteger(*value);
-            // Read as 8-bit text, a value's bytes come back when written.
+            // Read as 8-bit text (not as UTF-8 of an earlier version), a
+            // value's bytes come back when written.
             const QString decoded = IniText::Decode(*bytes);
-            check(IniText::Encode(decoded) == *bytes || decoded == QString::fromUtf8(*bytes));
+            check(decoded != Cp1252::ToUnicode(*bytes) || IniText::Encode(decoded) == *bytes);
             // Read as a file name, they reach the system unchanged.
             check(NativeName::ToBytes(NativeName::FromBytes(*bytes)) == *bytes);
         }

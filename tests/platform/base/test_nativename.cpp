@@ -24,6 +24,9 @@ void TestNativeName::bytesComeBackUnchanged_data()
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\xDCED\xDCA0\xDC80");
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\xDCF4\xDC90\xDC80\xDC80");
     QTest::newRow("sequence cut short") << QByteArray("a\xE2\x82") << QStringLiteral("a\xDCE2\xDC82");
+    QTest::newRow("byte-order mark at the start") << QByteArray("\xEF\xBB\xBF/dev") << QStringLiteral("\uFEFF/dev");
+    QTest::newRow("byte-order mark after a Latin-1 byte")
+        << QByteArray("x\xE9\xEF\xBB\xBFy") << QStringLiteral("x\xDCE9\uFEFFy");
     QTest::newRow("a byte after a surrogate pair")
         << QByteArray("\xF0\x90\x82\x80\xFF") << QStringLiteral("\U00010080\xDCFF");
 }
@@ -34,7 +37,7 @@ void TestNativeName::bytesComeBackUnchanged()
     QFETCH(QString, name);
     QCOMPARE(NativeName::FromBytes(bytes), name);
     QCOMPARE(NativeName::ToBytes(name), bytes);
-    if (QString::fromUtf8(bytes).toUtf8() == bytes) // well-formed: as Qt reads file names
+    if (QFile::encodeName(QFile::decodeName(bytes)) == bytes) // where Qt's own reading loses nothing, the same
         QCOMPARE(name, QFile::decodeName(bytes));
 }
 
