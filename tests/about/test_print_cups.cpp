@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(lines.size(), 20);
         for (int i = 0; i < lines.size(); ++i) {
             // The queue's A5 is 421 pt wide, a hair wider than the 419.5 pt
-            // of 148 mm that the page is drawn on; the spooler centres it.
+            // of 148 mm that the page is drawn on: it lands half a point in.
             QVERIFY2(qAbs(lines[i].left() - left) < 1, qPrintable(QString::number(lines[i].left())));
             if (i > 0) // 6 lines per inch
                 QVERIFY2(qAbs(lines[i].top() - lines[i - 1].top() - 12) < 0.05,
