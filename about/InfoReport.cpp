@@ -105,7 +105,7 @@ TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void TfrmAbout::puSaveInfotoFileClick()
 {
-    AboutSaveDlg->setDirectory(ExeFolder());
+    AboutSaveDlg->setDirectory(TAppPaths::Current().ReportFolder());
     AboutSaveDlg->selectFile(fcLabelSignature->Caption() + QStringLiteral("_Info.txt"));
     if (RunSaveDialog(AboutSaveDlg) != QDialog::Accepted || AboutSaveDlg->selectedFiles().isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/CommandLine.h"
 #include "app/rdsMain.h"
 #include "platform/system/CrashReporter.h"
 
@@ -9,6 +10,10 @@
 
 int RunDialmira(int argc, char* argv[])
 {
+    // --help, --version and a mistyped option are answered without a window.
+    const TCommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.Action != TCommandLine::TAction::Run)
+        return AnswerCommandLine(commandLine);
     InstallCrashReporter();
     QApplication app(argc, argv);
     // One style everywhere, so the plain look is the same on every desktop.

@@ -391,7 +391,7 @@ void TfrmMain::FormCreate()
 {
     // The designed position mode keeps the window where the settings put it:
     // nothing to do here, as Qt does not move a window when it is shown.
-    HelpRouterMain->SetHelpFile(ExeFolder() + QStringLiteral("Sonavix.chm"));
+    HelpRouterMain->SetHelpFile(TAppPaths::Current().HelpFile());
     LoadPortSettings(ApdComPortMain);
     LoadAppSettings();
     // A period that matches no item leaves the check where it was.

@@ -478,6 +478,21 @@ bool replaceFile(const QByteArray& path, const QByteArray& data)
     return true;
 }
 
+// Creates a missing folder and its missing parents, private to the user as
+// configuration folders are. A file in the way fails, for root too.
+bool makeFolders(const QByteArray& folder)
+{
+    struct stat st { };
+    if (::stat(folder.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (errno != ENOENT)
+        return false;
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash > 0 && !makeFolders(folder.left(slash)))
+        return false;
+    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) { }
@@ -551,6 +566,9 @@ void TIniFile::Store(const QString& section, const QString& key, const QString& 
     const QByteArray next = IniText::WithValue(current.bytes, section, key, value);
     if (current.state == FileState::Read && next == current.bytes)
         return; // already there, and the file is writable
+    // The first save into a per-user folder creates it.
+    if (current.state == FileState::Missing && !makeFolders(QFile::encodeName(QFileInfo(target).path())))
+        throw refused();
     if (!replaceFile(path, next))
         throw refused();
 }

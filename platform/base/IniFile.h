@@ -11,7 +11,8 @@
 // was. Writes replace the file atomically (new file, sync, rename), so a
 // crash or a full disk leaves either the old or the new file, never a
 // broken one; a copy that a killed save left beside the file is removed by
-// the next save.
+// the next save. The first write into a folder that does not exist yet
+// creates it (mode 0700, as a per-user configuration folder).
 
 #include <QByteArray>
 #include <QByteArrayView>

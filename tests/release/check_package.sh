@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The portable tarball as a user gets it: made by cpack from this build
-# (nothing is rebuilt), unpacked into a fresh folder whose name has a blank
-# in it, checked for its files, its libraries and its desktop entry, and
-# then started from there under a private X server, closed through its File
-# menu, and found to have written its settings file beside itself.
+# (nothing is rebuilt, and no CMake warning on the way), unpacked into a
+# fresh folder whose name has a blank in it, checked for its files, its
+# libraries and its desktop entry, and then started from there under a
+# private X server, closed through its File menu, and found to have written
+# its settings file beside itself.
 #
 #   check_package.sh <build folder> [cpack]
 set -euo pipefail
@@ -11,22 +12,12 @@ set -euo pipefail
 build=$1
 cpack=${2:-cpack}
 tmp=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in "$cpack" tar ldd Xvfb xdotool xprop desktop-file-validate; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
-done
+. "$(dirname "$0")/common.sh"
+trap 'stop_all; rm -rf "$tmp"' EXIT
+need_tools "$cpack" tar ldd Xvfb xdotool xprop desktop-file-validate
 
 # --- The tarball -----------------------------------------------------------
-"$cpack" --config "$build/CPackConfig.cmake" -G TGZ -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log" >&2; fail "cpack did not make the tarball"; }
+make_package "$cpack" "$build" TGZ "$tmp/out"
 tarballs=("$tmp"/out/Dialmira-*-Linux-*.tar.gz)
 [ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || fail "expected one Dialmira-*.tar.gz, found: ${tarballs[*]}"
 tarball=${tarballs[0]}
@@ -71,26 +62,13 @@ HOME=$home XDG_DATA_HOME= "$dir/install-desktop-entry" --remove >/dev/null
   fail "--remove left the entry or its icon behind"
 
 # --- It runs from there -----------------------------------------------------
-exec 5>"$tmp/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-exec 5>&-
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+start_xvfb
 
 # Started from another working folder: the settings go beside the program.
 mkdir "$tmp/elsewhere"
 (cd "$tmp/elsewhere" && exec "$dir/dialmira") &
 app=$!
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --name '^ Dialmira$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the main window did not appear"
+window=$(wait_window '^ Dialmira$')
 # Read whole before looking: grep -q would cut xprop off mid-write.
 icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ $icon == *"Icon (16 x 16)"* && $icon == *"Icon (128 x 128)"* ]] || fail "the window has no icon"
@@ -98,16 +76,7 @@ wmclass=$(xprop -id "$window" WM_CLASS)
 [[ $wmclass == *'"Dialmira"'* ]] || fail "WM_CLASS does not match StartupWMClass=Dialmira: $wmclass"
 
 # Closed as a user closes it, so that it saves.
-xdotool windowfocus --sync "$window"
-xdotool key --delay 80 alt+f
-sleep 0.3
-xdotool key --delay 80 x
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not close from File > Exit"
-status=0
-wait "$app" || status=$?
-app=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+close_by_file_exit "$window"
 [ -f "$dir/Sonavix.ini" ] || fail "no Sonavix.ini beside the program"
 [ ! -e "$tmp/elsewhere/Sonavix.ini" ] || fail "Sonavix.ini went into the working folder"
 grep -qx '\[Application\]' "$dir/Sonavix.ini" && grep -qx '\[Port Settings\]' "$dir/Sonavix.ini" ||

@@ -107,6 +107,7 @@ private slots:
     void readOnlyFolderWithWritableFile();
     void readOnlyFileIsRefusedAndKept();
     void folderThatCannotExistIsRefused();
+    void missingFoldersAreMadeOnTheFirstWrite();
     void unreadableFileIsNeitherReadNorOverwritten();
     void fullDiskKeepsTheOldFile();
     void killedSaveLeavesOldOrNewFile();
@@ -535,6 +536,23 @@ void TestIniFile::folderThatCannotExistIsRefused()
         QCOMPARE(e.Message(), "Unable to write to " + path);
     }
     QCOMPARE(readAll(dir.filePath("notafolder")), QByteArray("x"));
+}
+
+void TestIniFile::missingFoldersAreMadeOnTheFirstWrite()
+{
+    // A per-user configuration folder, and its parent, that do not exist yet.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(".config/dialmira");
+    TIniFile ini(folder + "/Sonavix.ini");
+    QVERIFY(!ini.SectionExists(kPort));
+    QVERIFY(!QFileInfo::exists(dir.filePath(".config"))); // reading makes nothing
+    ini.WriteInteger(kPort, "Port", 3);
+    QCOMPARE(readAll(folder + "/Sonavix.ini"), QByteArray("[Port Settings]\nPort=3\n"));
+    for (const QString& made : {dir.filePath(".config"), folder}) {
+        struct stat st { };
+        QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700)); // private, whatever the umask
+    }
 }
 
 void TestIniFile::unreadableFileIsNeitherReadNorOverwritten()

@@ -1,0 +1,168 @@
+#include "app/CommandLine.h"
+
+#include "common/tbUtils.h"
+#include "platform/base/AppPaths.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+using TAction = TCommandLine::TAction;
+
+// One option of ours: its names, the name of the value it takes (as the
+// next argument or after '='; nullptr for none), its line of --help, and
+// what it does to the parsed command line.
+struct TOption {
+    const char* Long;
+    const char* Short;
+    const char* Value;
+    const char* Help;
+    void (*Apply)(TCommandLine&, const QString& value);
+};
+
+const TOption kOptions[] = {
+    {"--help", "-h", nullptr, "print this help and exit",
+     [](TCommandLine& c, const QString&) { c.Action = TAction::ShowHelp; }},
+    {"--version", nullptr, nullptr, "print the version and exit",
+     [](TCommandLine& c, const QString&) { c.Action = TAction::ShowVersion; }},
+};
+
+// Qt's own options, which Qt takes with one dash or two; those that take a
+// value take it as the next argument (or after '=').
+struct TQtOption {
+    const char* Name;
+    bool TakesValue;
+};
+
+const TQtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"display", true},         {"geometry", true},
+    {"qwindowgeometry", true}, {"title", true},
+    {"qwindowtitle", true},    {"icon", true},
+    {"qwindowicon", true},     {"name", true},
+    {"visual", true},          {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"reverse", false},        {"widgetcount", false},
+    {"testability", false},    {"nograb", false},
+    {"dograb", false},         {"qmljsdebugger", false},
+};
+
+const TOption* ourOption(const QString& name)
+{
+    for (const TOption& o : kOptions)
+        if (name == QLatin1String(o.Long) || (o.Short && name == QLatin1String(o.Short)))
+            return &o;
+    return nullptr;
+}
+
+const TQtOption* qtOption(const QString& name)
+{
+    if (!name.startsWith(u'-'))
+        return nullptr;
+    const QString bare = name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const TQtOption& o : kQtOptions)
+        if (bare == QLatin1String(o.Name))
+            return &o;
+    return nullptr;
+}
+
+TCommandLine refused(const QString& error) { return {TAction::Refuse, error}; }
+
+void print(std::FILE* to, const QString& text) { std::fputs(text.toLocal8Bit().constData(), to); }
+} // namespace
+
+TCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    TCommandLine result;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const qsizetype equals = arg.startsWith(u'-') ? arg.indexOf(u'=') : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        if (const TOption* option = ourOption(name)) {
+            QString value;
+            if (option->Value && equals >= 0)
+                value = arg.mid(equals + 1);
+            else if (option->Value && i + 1 < arguments.size())
+                value = arguments[++i];
+            else if (option->Value)
+                return refused(QStringLiteral("option '%1' needs a value (%2)").arg(name, option->Value));
+            else if (equals >= 0)
+                return refused(QStringLiteral("option '%1' takes no value").arg(name));
+            option->Apply(result, value);
+            // Help and version answer at once, as the first of them asks.
+            if (result.Action != TAction::Run)
+                return result;
+        } else if (const TQtOption* qt = qtOption(name)) {
+            if (qt->TakesValue && equals < 0)
+                ++i; // its value is Qt's too
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            return refused(QStringLiteral("unknown option '%1'").arg(arg));
+        } else {
+            return refused(QStringLiteral("unexpected argument '%1'").arg(arg));
+        }
+    }
+    return result;
+}
+
+TCommandLine ParseCommandLine(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return ParseCommandLine(arguments);
+}
+
+QString UsageText(const TAppPaths& paths)
+{
+    QString text = QStringLiteral("Usage: dialmira [OPTION]... [QT OPTION]...\n"
+                                  "Stands in for an RDS car radio on the test bench: shows the PS and the\n"
+                                  "RadioText that an encoder sends on a serial port.\n\n"
+                                  "Options:\n");
+    for (const TOption& o : kOptions) {
+        QString names = QStringLiteral("  %1%2").arg(
+            o.Short ? QStringLiteral("%1, ").arg(o.Short) : QStringLiteral("    "), QLatin1String(o.Long));
+        if (o.Value)
+            names += u' ' + QLatin1String(o.Value);
+        text += names.leftJustified(22) + u' ' + QLatin1String(o.Help) + u'\n';
+    }
+    text += QStringLiteral("\nQt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"
+                           "are handed on to Qt.\n\n");
+    text += paths.Installed() ? QStringLiteral("Settings file (installed program, one for each user):\n")
+                              : QStringLiteral("Settings file (portable program, beside it):\n");
+    text += QStringLiteral("  %1\n").arg(paths.SettingsFile());
+    // One left beside the program by an earlier copy would otherwise be
+    // ignored without a word.
+    const QString besideProgram = paths.ExeFolder() + QStringLiteral("Sonavix.ini");
+    if (paths.Installed() && QFileInfo::exists(besideProgram))
+        text += QStringLiteral("  (not read: %1; dialmira(1) tells how to carry it over)\n").arg(besideProgram);
+    text += QStringLiteral("Help file, looked for in this order:\n");
+    for (const QString& place : paths.HelpFileLocations())
+        text += QStringLiteral("  %1\n").arg(place);
+    text += QStringLiteral("\nThe manual page dialmira(1) tells more: port numbers, the Devices section,\n"
+                           "virtual ports and exit statuses.\n");
+    return text;
+}
+
+int AnswerCommandLine(const TCommandLine& commandLine)
+{
+    switch (commandLine.Action) {
+    case TAction::ShowHelp: print(stdout, UsageText(TAppPaths::Current())); return 0;
+    case TAction::ShowVersion: {
+        QString version, error;
+        if (!GetFileVersionStr(version, error, QString(), false)) {
+            print(stderr, QStringLiteral("dialmira: the version cannot be read: %1\n").arg(error));
+            return 1;
+        }
+        print(stdout, QStringLiteral("Dialmira %1\n").arg(version));
+        return 0;
+    }
+    case TAction::Refuse:
+        print(stderr,
+              QStringLiteral("dialmira: %1\nTry 'dialmira --help' for more information.\n").arg(commandLine.Error));
+        return 2;
+    case TAction::Run: break;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The program's command line, read before the application object exists so
+// that --help and --version need no display. Qt's own options (-platform,
+// -display, -style and the rest) are left for Qt; anything else that is
+// neither ours nor Qt's is a mistake the user is told about.
+//
+// A new option is a field here and a row in the option table of
+// CommandLine.cpp, which also gives its line of --help.
+
+#include <QString>
+#include <QStringList>
+
+class TAppPaths;
+
+struct TCommandLine {
+    enum class TAction { Run, ShowHelp, ShowVersion, Refuse };
+    TAction Action = TAction::Run;
+    // With Refuse: what was wrong, one line without the program's name.
+    QString Error;
+};
+
+// Reads the arguments after the program's name.
+TCommandLine ParseCommandLine(const QStringList& arguments);
+TCommandLine ParseCommandLine(int argc, char* argv[]);
+
+// The text of --help: usage, options, and where this copy keeps its files.
+QString UsageText(const TAppPaths& paths);
+
+// Carries out an action other than Run: prints the help or the version to
+// standard output, or the mistake and a hint to standard error. Returns the
+// exit status: 0, or 2 for a mistake.
+int AnswerCommandLine(const TCommandLine& commandLine);

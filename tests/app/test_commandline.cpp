@@ -1,0 +1,105 @@
+// The command line: our options, Qt's options left to Qt, mistakes refused,
+// and the help text naming this copy's files.
+#include "app/CommandLine.h"
+#include "platform/base/AppPaths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using TAction = TCommandLine::TAction;
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parses_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<TAction>("action");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("none: the program runs") << QStringList{} << TAction::Run << "";
+        QTest::newRow("--help") << QStringList{"--help"} << TAction::ShowHelp << "";
+        QTest::newRow("-h") << QStringList{"-h"} << TAction::ShowHelp << "";
+        QTest::newRow("--version") << QStringList{"--version"} << TAction::ShowVersion << "";
+        QTest::newRow("the first answer wins") << QStringList{"--version", "--help"} << TAction::ShowVersion << "";
+        QTest::newRow("answered before a later mistake") << QStringList{"--help", "--bogus"} << TAction::ShowHelp << "";
+        QTest::newRow("Qt's options with values")
+            << QStringList{"-platform", "offscreen", "-display", ":3", "-style", "fusion"} << TAction::Run << "";
+        QTest::newRow("Qt's options, two dashes or =")
+            << QStringList{"--platform", "xcb", "-style=fusion", "-reverse", "-qwindowgeometry", "600x400"}
+            << TAction::Run << "";
+        QTest::newRow("a Qt value that looks like ours")
+            << QStringList{"-qwindowtitle", "--help"} << TAction::Run << "";
+        QTest::newRow("Qt's options, then ours")
+            << QStringList{"-platform", "offscreen", "--version"} << TAction::ShowVersion << "";
+        QTest::newRow("unknown long option") << QStringList{"--bogus"} << TAction::Refuse << "unknown option '--bogus'";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << TAction::Refuse << "unknown option '-x'";
+        QTest::newRow("unknown option with a value")
+            << QStringList{"--port=3"} << TAction::Refuse << "unknown option '--port=3'";
+        QTest::newRow("a value on a flag")
+            << QStringList{"--version=2"} << TAction::Refuse << "option '--version' takes no value";
+        QTest::newRow("a stray argument")
+            << QStringList{"Sonavix.ini"} << TAction::Refuse << "unexpected argument 'Sonavix.ini'";
+        QTest::newRow("a lone dash") << QStringList{"-"} << TAction::Refuse << "unexpected argument '-'";
+        QTest::newRow("a mistake after Qt's options")
+            << QStringList{"-style", "fusion", "--verison"} << TAction::Refuse << "unknown option '--verison'";
+    }
+    void parses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(TAction, action);
+        QFETCH(QString, error);
+        const TCommandLine parsed = ParseCommandLine(arguments);
+        QCOMPARE(parsed.Action, action);
+        QCOMPARE(parsed.Error, error);
+    }
+
+    void argvSkipsTheProgramName()
+    {
+        char name[] = "dialmira", version[] = "--version";
+        char* argv[] = {name, version, nullptr};
+        QCOMPARE(ParseCommandLine(2, argv).Action, TAction::ShowVersion);
+        QCOMPARE(ParseCommandLine(1, argv).Action, TAction::Run);
+    }
+
+    void helpNamesThisCopysFiles_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("oldSettings"); // a Sonavix.ini beside the program
+        QTest::newRow("portable") << false << false;
+        QTest::newRow("portable, with its settings") << false << true;
+        QTest::newRow("installed") << true << false;
+        QTest::newRow("installed, an old file beside it") << true << true;
+    }
+    void helpNamesThisCopysFiles()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, oldSettings);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+        if (installed)
+            QVERIFY(QDir(root.path()).mkpath("usr/share/dialmira"));
+        if (oldSettings) {
+            QFile f(root.filePath("usr/bin/Sonavix.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const TAppPaths paths(root.filePath("usr/bin"));
+        QCOMPARE(paths.Installed(), installed);
+
+        const QString text = UsageText(paths);
+        QVERIFY(text.startsWith("Usage: dialmira [OPTION]... [QT OPTION]...\n"));
+        for (const char* line : {"\n  -h, --help ", "\n      --version "})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+        QVERIFY(text.contains("\n  " + paths.SettingsFile() + u'\n'));
+        for (const QString& place : paths.HelpFileLocations())
+            QVERIFY2(text.contains("\n  " + place + u'\n'), qPrintable(place));
+        QCOMPARE(text.contains(QLatin1String("one for each user")), installed);
+        // Only an installed copy passes a file beside it by, and says so.
+        QCOMPARE(text.contains("(not read: " + root.filePath("usr/bin/Sonavix.ini") + ";"), installed && oldSettings);
+        QVERIFY(text.endsWith(u'\n'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_commandline.moc"
