@@ -2,7 +2,6 @@
 
 #include "platform/base/NativeName.h"
 
-
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
