@@ -537,6 +537,9 @@ private slots:
             << QStringList{"104.7", "123456", "123456"} << QByteArray("88.8");
         QTest::newRow("a trailing blank counts and stays")
             << QByteArray("104.7") << QStringList{"ok:98.1 "} << QStringList{"104.7"} << QByteArray("98.1 ");
+        QTest::newRow("a stored 8-bit text is offered as its characters")
+            << QByteArray("98.5\xB0") << QStringList{"ok"} << QStringList{QStringLiteral("98.5\u00B0")}
+            << QByteArray("98.5\xB0");
         QTest::newRow("a stored text too long: Cancel never ends it")
             << QByteArray("1234567") << QStringList{"cancel", "cancel", "cancel", "ok:87.5"}
             << QStringList{"1234567", "1234567", "1234567", "1234567"} << QByteArray("87.5");

@@ -1,6 +1,6 @@
 #include "platform/serial/device/DeviceAccess.h"
 
-#include <QFile>
+#include "platform/base/NativeName.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -26,7 +26,7 @@ bool groupGrantsUse(const TNodeOwnership& node)
 std::optional<TNodeOwnership> NodeOwnership(const QString& path)
 {
     struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(NativeName::ToBytes(path).constData(), &st) != 0)
         return std::nullopt;
     TNodeOwnership node{st.st_uid, st.st_gid, st.st_mode, {}, {}};
     if (const passwd* user = ::getpwuid(st.st_uid))

@@ -1,12 +1,15 @@
 #include "platform/serial/device/SerialDevice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/NativeName.h"
 #include "platform/serial/device/DeviceAccess.h"
 #include "platform/serial/device/SerialTermios.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -21,7 +24,19 @@ constexpr size_t kReadBufferSize = 16384;
 const QString kNoDevice = QStringLiteral("ie_BadId - Specified comport doesn't exist");
 const QString kBusy = QStringLiteral("ie_Open - device already open");
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) { return NativeName::ToBytes(path); }
+
+// The path a symbolic link points to, made absolute; empty when path is no
+// link.
+QString linkTarget(const QString& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(nativePath(path).constData(), target, sizeof target);
+    if (length < 0 || length == ssize_t(sizeof target))
+        return QString();
+    const QString name = NativeName::FromBytes(QByteArrayView(target, length));
+    return name.startsWith(u'/') ? name : QDir::cleanPath(QFileInfo(path).absolutePath() + u'/' + name);
+}
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -193,7 +208,7 @@ void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
     if (::lstat(link.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
             FailPublish(linkPath, QStringLiteral("another file has that name"));
-        if (!QFile::symLinkTarget(linkPath).startsWith(QStringLiteral("/dev/pts/")))
+        if (!linkTarget(linkPath).startsWith(QStringLiteral("/dev/pts/")))
             FailPublish(linkPath, QStringLiteral("another link has that name"));
         if (::unlink(link.constData()) != 0)
             FailPublish(linkPath, errnoText(errno));
@@ -208,7 +223,7 @@ void TSerialDevice::Close()
 {
     if (!linkPath_.isEmpty()) {
         // Only our own link goes; someone may have replaced it meanwhile.
-        if (QFile::symLinkTarget(linkPath_) == linkTarget_)
+        if (linkTarget(linkPath_) == linkTarget_)
             ::unlink(nativePath(linkPath_).constData());
         linkPath_.clear();
         linkTarget_.clear();

@@ -105,6 +105,40 @@ private slots:
         QVERIFY(!PortPresent(7));
     }
 
+    // A device path is a file name: bytes that are not UTF-8 (a Latin-1 name,
+    // a byte no text has) reach the system unchanged, for a device and for a
+    // virtual port's link, stale link and all.
+    void devicePathsKeepTheirBytes()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        const QByteArray folder = QFile::encodeName(setup.Folder());
+        const QByteArray device = folder + "/tty\xE9\xFF";
+        const QByteArray link = folder + "/rds\xE9";
+        QCOMPARE(::symlink(QFile::encodeName(pty.SlavePath()).constData(), device.constData()), 0);
+        QCOMPARE(::symlink("/dev/pts/987654", link.constData()), 0); // left by an earlier run
+        QFile ini(setup.IniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Devices]\r\nCOM49=" + device + "\r\nCOM50=virtual:" + link + "\r\n");
+        ini.close();
+
+        QVERIFY(PortPresent(kPort));
+        TRig rig;
+        rig.port.SetOpen(true);
+        pty.Send("PS ONE\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS ONE"});
+
+        TApdComPort virtualPort;
+        virtualPort.SetComNumber(50);
+        virtualPort.SetOpen(true);
+        char target[64] = {};
+        QVERIFY(::readlink(link.constData(), target, sizeof target - 1) > 0);
+        QVERIFY2(QByteArray(target).startsWith("/dev/pts/") && QByteArray(target) != "/dev/pts/987654", target);
+        virtualPort.SetOpen(false);
+        struct stat st { };
+        QCOMPARE(::lstat(link.constData(), &st), -1); // its own link goes with it
+    }
+
     // ---- opening, errors
 
     void opensAndConfiguresTheDevice_data()
