@@ -287,6 +287,7 @@ TSerialDevice::ReadResult TSerialDevice::Read(QByteArray& out, int* error)
         target = out.data();
     }
     const ssize_t n = ::read(fd_, target, kReadBufferSize);
+    const int readError = n < 0 ? errno : 0;
     if (n > 0) {
         if (marked_)
             out = markedInput_.Decode(buffer_.data(), n);
@@ -295,9 +296,9 @@ TSerialDevice::ReadResult TSerialDevice::Read(QByteArray& out, int* error)
         return ReadResult::Data;
     }
     out.resize(0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+    if (readError == EAGAIN || readError == EINTR)
         return ReadResult::Empty;
-    *error = n < 0 ? errno : 0;
+    *error = readError;
     return ReadResult::Lost;
 }
 
