@@ -17,6 +17,7 @@ class TApdSLController;
 class TApdStatusLight;
 class TClickLabel;
 class TDataPacketEvent;
+class TDataPacketQueue;
 class TFrontPanel;
 class THelpRouter;
 class TMMLEDLABEL;
@@ -121,6 +122,7 @@ public:
     TApdComPort* ApdComPortMain = nullptr;
     TApdDataPacket* ApdDataPacketMain = nullptr;
     TApdSLController* ApdSLControllerMain = nullptr;
+    TDataPacketQueue* DataPacketQueue = nullptr; // the posted WM_DATAPKT messages, in order
     TSkinData* SkinDataMain = nullptr;
     THelpRouter* HelpRouterMain = nullptr;
 

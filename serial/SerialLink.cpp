@@ -10,7 +10,6 @@
 #include "platform/widgets/AdTerminal.h"
 
 #include <QAction>
-#include <QCoreApplication>
 
 namespace {
 
@@ -53,10 +52,9 @@ void TfrmMain::ClosePort()
 
 void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& data)
 {
-    auto* record = new TWM_DATAPKTMSG{data};
-    // The event owns the record from here on and frees it if it is never
-    // handled; posting only fails when there is no receiver.
-    QCoreApplication::postEvent(this, new TDataPacketEvent(record));
+    // The queue owns the record from here on and frees it if it is never
+    // handled.
+    DataPacketQueue->Post(new TWM_DATAPKTMSG{data});
 }
 
 void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }

@@ -59,6 +59,14 @@ QString VirtualLinkPath(const QString& devicePath)
         : QString();
 }
 
+std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
+                                              const TSerialConfig& config)
+{
+    auto device = std::make_unique<TSerialDevice>();
+    device->Open(devicePath, shownAs, config);
+    return device;
+}
+
 TSerialDevice::TSerialDevice() = default;
 
 TSerialDevice::~TSerialDevice() { Close(); }
@@ -268,16 +276,29 @@ void TSerialDevice::Configure(const TSerialConfig& config)
 
 TSerialDevice::ReadResult TSerialDevice::Read(QByteArray& out, int* error)
 {
-    if (buffer_.empty())
+    // Unmarked bytes go straight into out, which keeps its capacity from
+    // one read to the next.
+    char* target = nullptr;
+    if (marked_) {
         buffer_.resize(kReadBufferSize);
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        target = buffer_.data();
+    } else {
+        out.resize(kReadBufferSize);
+        target = out.data();
+    }
+    const ssize_t n = ::read(fd_, target, kReadBufferSize);
+    const int readError = n < 0 ? errno : 0;
     if (n > 0) {
-        out = marked_ ? markedInput_.Decode(buffer_.data(), n) : QByteArray(buffer_.data(), n);
+        if (marked_)
+            out = markedInput_.Decode(buffer_.data(), n);
+        else
+            out.resize(n);
         return ReadResult::Data;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+    out.resize(0);
+    if (readError == EAGAIN || readError == EINTR)
         return ReadResult::Empty;
-    *error = n < 0 ? errno : 0;
+    *error = readError;
     return ReadResult::Lost;
 }
 
@@ -295,12 +316,13 @@ int TSerialDevice::InputWaiting() const
     return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
-std::optional<int> TSerialDevice::ModemLines() const
+std::optional<TModemLines> TSerialDevice::ModemLines() const
 {
     int bits = 0;
     if (fd_ < 0 || IsVirtual() || ::ioctl(fd_, TIOCMGET, &bits) != 0)
         return std::nullopt;
-    return bits;
+    return (bits & TIOCM_CTS ? mlCTS : 0) | (bits & TIOCM_DSR ? mlDSR : 0) | (bits & TIOCM_CD ? mlDCD : 0) |
+        (bits & TIOCM_RI ? mlRing : 0);
 }
 
 bool TSerialDevice::SetDTR(bool on)

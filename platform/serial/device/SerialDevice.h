@@ -6,6 +6,7 @@
 //
 // Everything here raises EComPort with the message the user is shown.
 
+#include "platform/serial/device/PortDevice.h"
 #include "platform/serial/device/SerialMarkedInput.h"
 #include "platform/serial/device/SerialTypes.h"
 
@@ -13,19 +14,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
-// Breaks and line errors (framing, parity, overrun) seen since opening.
-struct TSerialLineEvents {
-    uint64_t breaks = 0;
-    uint64_t errors = 0;
-};
-
-class TSerialDevice {
+class TSerialDevice : public TPortDevice {
 public:
     TSerialDevice();
-    ~TSerialDevice();
+    ~TSerialDevice() override;
     TSerialDevice(const TSerialDevice&) = delete;
     TSerialDevice& operator=(const TSerialDevice&) = delete;
 
@@ -36,29 +32,16 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     bool IsVirtual() const { return !linkPath_.isEmpty(); }
-    // The descriptor to watch for received bytes.
-    int Handle() const { return fd_; }
-
-    // Applies a new configuration to the open device.
-    void Configure(const TSerialConfig& config);
-
-    enum class ReadResult { Data, Empty, Lost };
-    // Reads what is waiting, up to one buffer full, into out (marks of
-    // marked input removed). Lost means the device hung up or failed;
-    // *error then holds errno, or 0 for a hang-up.
-    ReadResult Read(QByteArray& out, int* error);
-    // Discards every received byte the driver still holds.
-    void FlushInput();
-    // Bytes the driver holds, not yet read.
-    int InputWaiting() const;
-
-    // TIOCM_* bits of the modem lines, or nothing when the device cannot
-    // report them (a pseudo-terminal, for one).
-    std::optional<int> ModemLines() const;
-    // Raises or drops DTR; false when the device has no such line.
-    bool SetDTR(bool on);
-    // Nothing when the device keeps no account of them.
-    std::optional<TSerialLineEvents> LineEvents() const;
+    // TPortDevice. Read removes the marks of marked input; a
+    // pseudo-terminal reports no modem lines.
+    int Handle() const override { return fd_; }
+    void Configure(const TSerialConfig& config) override;
+    ReadResult Read(QByteArray& out, int* error) override;
+    void FlushInput() override;
+    int InputWaiting() const override;
+    std::optional<TModemLines> ModemLines() const override;
+    std::optional<TSerialLineEvents> LineEvents() const override;
+    bool SetDTR(bool on) override;
 
 private:
     void OpenTty(const QString& path);
@@ -82,8 +65,12 @@ private:
     bool pty_ = false;         // a pseudo-terminal: no line, so no character format
     TSerialLineEvents countBase_;
     TSerialMarkedInput markedInput_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_; // raw bytes of marked input
 };
+
+// Opens a TSerialDevice: the port component's way to its devices.
+std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
+                                              const TSerialConfig& config);
 
 // A device path "virtual:PATH" names a virtual null-modem port published at
 // PATH. While a run serves it, that run holds a lock on PATH + ".lock"; a
