@@ -4,6 +4,7 @@
 // back after it closes.
 #include "display/MMLedLabel.h"
 #include "platform/base/IniFile.h"
+#include "support/NetTestKit.h"
 #include "support/ScreenMatch.h"
 
 #include <QDir>
@@ -370,6 +371,40 @@ private slots:
         s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
         QVERIFY(app.waitForFinished(10000));
         QVERIFY2(!QFileInfo(link).isSymLink(), "closing the port leaves its link behind");
+    }
+
+    // A playout system's TCP output pointed at the port shows on the radio
+    // as an encoder's serial line would; closing lets the sender go and
+    // stops listening.
+    void networkPortNeedsNoCable()
+    {
+        QTemporaryDir folder;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        const uint16_t port = Net::FreePort();
+        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
+                  QStringLiteral("[Devices]\nCOM45=tcp:%1\n[Port Settings]\nPort=45\n[Application]\n"
+                                 "AutoOpenComPort=1\nLeft=0\nTop=0\nSkinned=0\n")
+                      .arg(port));
+        Session s(x_.Display());
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s);
+        QVERIFY(!window.isEmpty());
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+
+        Net::TTcpSender playout(port);
+        QVERIFY(playout.Send("DPS=NETWORK\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("NETWORK", 8, 0), QRect(150, 60, 20, 80)), 10000);
+
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(playout.ClosedByPort());
+        QVERIFY(!Net::SomethingListens(port));
     }
 
     // A logout, kill or Ctrl+C closes the window as File > Exit does: port

@@ -67,6 +67,17 @@ inline bool AddressUsable(const char* address)
     return ok;
 }
 
+// Whether a TCP connection to the port would be taken.
+inline bool SomethingListens(uint16_t port, const char* address = "127.0.0.1")
+{
+    const TAddress a(address, port);
+    const int fd = ::socket(a.Family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool taken = fd >= 0 && ::connect(fd, a.Get(), a.length) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return taken;
+}
+
 // One TCP sender. Connecting needs no accept on the other side: the kernel
 // completes it, so a sender can connect and send while the port's event
 // loop is not running yet.

@@ -429,7 +429,8 @@ private slots:
         rig.port.SetOpen(false);
         for (auto& s : senders)
             QTRY_VERIFY(s->ClosedByPort());
-        // Nothing is left to wake the loop.
+        // Nothing listens, and nothing is left to wake the loop.
+        QVERIFY(!Net::SomethingListens(rig.number));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(rig.port.findChildren<QSocketNotifier*>().isEmpty());
 
