@@ -343,23 +343,10 @@ private slots:
     void virtualPortNeedsNoHardware()
     {
         QTemporaryDir folder;
-        const QString exe = folder.filePath(QStringLiteral("dialmira"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
         const QString link = folder.filePath(QStringLiteral("encoder"));
-        writeFile(
-            folder.filePath(QStringLiteral("Sonavix.ini")),
-            QStringLiteral("[Devices]\nCOM7=virtual:%1\n[Port Settings]\nPort=7\n[Application]\nAutoOpenComPort=1\n"
-                           "Left=0\nTop=0\nSkinned=0\n")
-                .arg(link));
-        Session s(x_.Display());
+        const Session s(x_.Display());
         QProcess app;
-        app.setProcessEnvironment(s.env());
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(exe, {});
-        QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
-        QVERIFY(!window.isEmpty());
-        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        startOnPort(app, folder, 7, QStringLiteral("virtual:") + link);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
 
         const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
@@ -379,22 +366,10 @@ private slots:
     void networkPortNeedsNoCable()
     {
         QTemporaryDir folder;
-        const QString exe = folder.filePath(QStringLiteral("dialmira"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
         const uint16_t port = Net::FreePort();
-        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
-                  QStringLiteral("[Devices]\nCOM45=tcp:%1\n[Port Settings]\nPort=45\n[Application]\n"
-                                 "AutoOpenComPort=1\nLeft=0\nTop=0\nSkinned=0\n")
-                      .arg(port));
-        Session s(x_.Display());
+        const Session s(x_.Display());
         QProcess app;
-        app.setProcessEnvironment(s.env());
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(exe, {});
-        QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
-        QVERIFY(!window.isEmpty());
-        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        startOnPort(app, folder, 45, QStringLiteral("tcp:%1").arg(port));
 
         Net::TTcpSender playout(port);
         QVERIFY(playout.Send("DPS=NETWORK\r"));
@@ -553,6 +528,28 @@ private slots:
     }
 
 private:
+    // Starts a copy of the program in folder with port n mapped to device
+    // and opened at start, and waits for its window to show and take the
+    // keyboard.
+    void startOnPort(QProcess& app, const QTemporaryDir& folder, int n, const QString& device)
+    {
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
+                  QStringLiteral("[Devices]\nCOM%1=%2\n[Port Settings]\nPort=%1\n[Application]\nAutoOpenComPort=1\n"
+                                 "Left=0\nTop=0\nSkinned=0\n")
+                      .arg(n)
+                      .arg(device));
+        const Session s(x_.Display());
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s);
+        QVERIFY(!window.isEmpty());
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    }
+
     // Starts a copy of the program in folder, with COM7 a virtual port
     // published at folder/encoder.
     void startVirtual(QProcess& app, const QTemporaryDir& folder, bool autoOpen)

@@ -25,16 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 constexpr int kPort = 45;
 
-QString openError(TApdComPort& port)
-{
-    try {
-        port.SetOpen(true);
-    } catch (const EComPort& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 // Port 45 mapped to a network entry, with a framer that records its lines.
 struct TNetRig {
     TSerialTestSetup setup;
@@ -60,7 +50,7 @@ struct TNetRig {
     }
     void Open()
     {
-        const QString error = openError(port);
+        const QString error = OpenError(port);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 };
@@ -495,7 +485,7 @@ private slots:
         QFETCH(QString, protocol);
         TNetRig rig(qPrintable(protocol));
         Net::THolder other(protocol == u"tcp" ? SOCK_STREAM : SOCK_DGRAM, rig.number);
-        const QString error = openError(rig.port);
+        const QString error = OpenError(rig.port);
         QVERIFY2(error.startsWith(QStringLiteral("ie_Open - device already open")), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("127.0.0.1:%1 is in use").arg(rig.number)), qPrintable(error));
         QVERIFY(!rig.port.Open());
@@ -523,7 +513,7 @@ private slots:
         setup.Map(kPort, value);
         TApdComPort port;
         port.SetComNumber(kPort);
-        const QString error = openError(port);
+        const QString error = OpenError(port);
         QVERIFY2(error.startsWith(QStringLiteral("ie_BadId - Specified comport doesn't exist\nNot a network port: ")),
                  qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
@@ -538,7 +528,7 @@ private slots:
         setup.Map(kPort, QStringLiteral("tcp:192.0.2.1:4001")); // a documentation address
         TApdComPort port;
         port.SetComNumber(kPort);
-        const QString error = openError(port);
+        const QString error = OpenError(port);
         QVERIFY2(error.startsWith(QStringLiteral("ie_BadId - Specified comport doesn't exist\n192.0.2.1 is not an "
                                                  "address of this computer.")),
                  qPrintable(error));
