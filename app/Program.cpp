@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/CaptureOptions.h"
 #include "app/CommandLine.h"
 #include "app/rdsMain.h"
 #include "platform/system/CrashReporter.h"
@@ -28,9 +29,16 @@ int RunDialmira(int argc, char* argv[])
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/dialmira-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    TCaptureSession capture;
+    if (const int status = capture.Open(commandLine))
+        return status;
     // FormCreate runs inside the constructor; an error there is reported and
     // the window is shown all the same.
     TfrmMain frmMain;
+    // Capturing from before the show, which may open the port; replaying
+    // after it, so that no line is fed inside the port's opening wait.
+    capture.StartCapture(frmMain);
     frmMain.show();
+    capture.StartReplay(frmMain);
     return QApplication::exec();
 }

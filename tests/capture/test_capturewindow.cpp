@@ -1,0 +1,157 @@
+// Capture and replay through the main window: what the framer delivers from
+// a real pseudo-terminal is captured exactly, and a replay of that capture
+// reaches WM_DATAPKT, the echo and the LED fields just as the port's lines
+// did, with no port open.
+#include "support/SerialTestKit.h"
+
+#include "app/rdsMain.h"
+#include "capture/CaptureReplay.h"
+#include "capture/CaptureWriter.h"
+#include "display/MMLedLabel.h"
+#include "platform/base/AppPaths.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/widgets/AdTerminal.h"
+#include "support/PacketTap.h"
+#include "support/TestHooks.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+constexpr int kPort = 49;
+
+TCaptureWriter* openWriter(const QString& path)
+{
+    QString error;
+    auto writer = TCaptureWriter::Open(path, error);
+    if (!writer)
+        qFatal("cannot open %s: %s", qPrintable(path), qPrintable(error));
+    // An hour: only the close can have written the lines.
+    writer->SetFlushInterval(3600 * 1000);
+    return writer.release();
+}
+
+QList<TCapturedLine> readCapture(const QString& path)
+{
+    QString error;
+    auto reader = TCaptureReader::Open(path, error);
+    QList<TCapturedLine> lines;
+    for (auto e = reader->Next(); e.Kind == TCaptureReader::TEntry::TKind::Line; e = reader->Next())
+        lines << e.Line;
+    return lines;
+}
+
+QList<QByteArray> dataOf(const QList<TCapturedLine>& lines)
+{
+    QList<QByteArray> out;
+    for (const TCapturedLine& l : lines)
+        out << l.Data;
+    return out;
+}
+
+// What a window shows: every terminal row, and the PS and RT texts.
+QList<QByteArray> shown(const TfrmMain& w)
+{
+    QList<QByteArray> out;
+    const TTerminalBuffer& terminal = w.AdTerminalMain->Buffer();
+    for (int i = 0; i < terminal.RowCount(); ++i)
+        out << terminal.Row(i).toByteArray();
+    out << w.mmLabelPS->Caption() << w.mmLabelRT->Caption();
+    return out;
+}
+} // namespace
+
+class TestCaptureWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void aCaptureReplaysTheSameLinesByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("PS and RT") << QByteArray("PS=RADIO 7\rTEXT=Hello from the bench\r")
+                                   << QList<QByteArray>{"PS=RADIO 7", "TEXT=Hello from the bench"};
+        QTest::newRow("CR LF sender") << QByteArray("PS=ONE\r\nTEXT=two\r\n")
+                                      << QList<QByteArray>{"PS=ONE", "\nTEXT=two"};
+        QTest::newRow("NUL and 0xFF") << QByteArray("RT1=a\0b\xff\r\0\r", 11)
+                                      << QList<QByteArray>{QByteArray("RT1=a\0b\xff", 8), QByteArray(1, '\0')};
+        QTest::newRow("blanks, backslashes, empty lines")
+            << QByteArray("  PS=\\x41  \r\r\"\"\r") << QList<QByteArray>{"  PS=\\x41  ", "", "\"\""};
+    }
+    void aCaptureReplaysTheSameLinesByteForByte()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QList<QByteArray>, lines);
+        TSerialTestSetup setup;
+        const QString captured = setup.Folder() + "/captured.cap";
+        const QString recaptured = setup.Folder() + "/recaptured.cap";
+        QStringList errors;
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { errors << m; });
+
+        // Received from a port, captured.
+        QList<QByteArray> live;
+        {
+            TPtyPair pty;
+            setup.Map(kPort, pty.SlavePath());
+            TfrmMain w;
+            TPacketTap tap(&w);
+            w.StartCapture(openWriter(captured));
+            w.ApdComPortMain->SetComNumber(kPort);
+            w.OpenPort();
+            pty.Send(sent);
+            QTRY_COMPARE(tap.lines, lines);
+            live = shown(w);
+            QVERIFY(w.close()); // the stop sequence flushes the capture
+        }
+        const QList<TCapturedLine> first = readCapture(captured);
+        QCOMPARE(dataOf(first), lines);
+        for (const TCapturedLine& l : first)
+            QCOMPARE(l.Port, quint16(kPort));
+
+        // Replayed as fast as possible into a fresh window while capturing
+        // again; the port stays closed.
+        {
+            TfrmMain w;
+            TPacketTap tap(&w);
+            w.StartCapture(openWriter(recaptured));
+            QString error;
+            auto* replay = new TCaptureReplay(TCaptureReader::Open(captured, error), 0.0,
+                                              [&w](const TCapturedLine& l) { w.HandOverLine(l.Port, l.Data); });
+            QSignalSpy finished(replay, &TCaptureReplay::Finished);
+            w.StartReplay(replay);
+            QTRY_COMPARE(finished.size(), 1);
+            QTRY_COMPARE(tap.lines, lines);
+            QVERIFY(!w.ApdComPortMain->Open());
+            QCOMPARE(shown(w), live);
+            QVERIFY(w.close());
+        }
+        const QList<TCapturedLine> second = readCapture(recaptured);
+        QCOMPARE(dataOf(second), lines);
+        for (const TCapturedLine& l : second)
+            QCOMPARE(l.Port, quint16(kPort)); // the port the line first came from
+        QVERIFY(errors.isEmpty());
+    }
+
+    void aCloseThatFailsKeepsCapturing()
+    {
+        TSerialTestSetup setup;
+        const QString path = setup.Folder() + "/a.cap";
+        QStringList errors;
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { errors << m; });
+        TfrmMain w;
+        w.StartCapture(openWriter(path));
+        // The settings cannot be saved where a folder stands in the way: the
+        // window stays open, and so does the capture.
+        const QString settings = TAppPaths::Current().SettingsFile();
+        QFile::remove(settings);
+        QVERIFY(QDir().mkpath(settings));
+        QVERIFY(!w.close());
+        QVERIFY(QDir().rmdir(settings));
+        QCOMPARE(errors.size(), 1);
+        w.HandOverLine(7, "PS=STILL");
+        QVERIFY(w.close());
+        QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=STILL"});
+    }
+};
+
+QTEST_MAIN(TestCaptureWindow)
+#include "test_capturewindow.moc"
