@@ -4,6 +4,8 @@
 // did, with no port open.
 #include "support/SerialTestKit.h"
 
+#include "app/CaptureOptions.h"
+#include "app/CommandLine.h"
 #include "app/rdsMain.h"
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
@@ -16,6 +18,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 constexpr int kPort = 49;
@@ -150,6 +154,51 @@ private slots:
         w.HandOverLine(7, "PS=STILL");
         QVERIFY(w.close());
         QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=STILL"});
+    }
+
+    // The files are opened before the window exists; the exit status tells
+    // the two kinds of trouble apart.
+    void theSessionRefusesFilesItCannotUse_data()
+    {
+        QTest::addColumn<QString>("capture");
+        QTest::addColumn<QString>("replay");
+        QTest::addColumn<int>("status");
+        QTest::newRow("both fine") << "new.cap"
+                                   << "old.cap" << 0;
+        QTest::newRow("a capture file in a missing folder") << "missing/new.cap"
+                                                            << "" << 1;
+        QTest::newRow("a capture file that is a folder") << "folder"
+                                                         << "" << 1;
+        QTest::newRow("a missing replay file") << ""
+                                               << "missing.cap" << 1;
+        QTest::newRow("a replay file that is a folder") << ""
+                                                        << "folder" << 1;
+        QTest::newRow("one file for both") << "old.cap"
+                                           << "old.cap" << 2;
+        QTest::newRow("one file by two names") << "./folder/../old.cap"
+                                               << "old.cap" << 2;
+        QTest::newRow("one file by a hard link") << "link.cap"
+                                                 << "old.cap" << 2;
+    }
+    void theSessionRefusesFilesItCannotUse()
+    {
+        QFETCH(QString, capture);
+        QFETCH(QString, replay);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QFile old(dir.filePath("old.cap"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(::link(QFile::encodeName(dir.filePath("old.cap")).constData(),
+                        QFile::encodeName(dir.filePath("link.cap")).constData()),
+                 0);
+        TCommandLine commandLine;
+        commandLine.CaptureFile = capture.isEmpty() ? QString() : dir.filePath(capture);
+        commandLine.ReplayFile = replay.isEmpty() ? QString() : dir.filePath(replay);
+        TCaptureSession session;
+        QCOMPARE(session.Open(commandLine), status);
+        // A capture file is made only when everything could be opened.
+        QCOMPARE(QFile::exists(dir.filePath("new.cap")), status == 0);
     }
 };
 
