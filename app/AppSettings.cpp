@@ -24,7 +24,8 @@ QList<QRect> Monitors()
     return monitors;
 }
 
-// The frequency label holds Windows-1252 text; the file holds UTF-8.
+// The frequency label holds Windows-1252 bytes. The settings file reads and
+// writes them as the same characters, so they come back unchanged.
 QString FromCaption(const QByteArray& caption) { return Cp1252::ToUnicode(caption); }
 QByteArray ToCaption(const QString& text) { return Cp1252::FromUnicode(text); }
 
@@ -83,10 +84,10 @@ void TfrmMain::SaveAppSettings()
     const QList<QRect> monitors = Monitors();
     const QRect frame = FrameRect();
     const int monitorNum = WindowPlacement::MonitorHolding(monitors, frame);
-    const QPoint origin = monitors.isEmpty() ? QPoint() : monitors[monitorNum].topLeft();
+    const QPoint offset = monitors.isEmpty() ? frame.topLeft() : WindowPlacement::OffsetOn(monitors[monitorNum], frame);
     ini.WriteInteger(kSection, QStringLiteral("MonitorNum"), monitorNum);
-    ini.WriteInteger(kSection, QStringLiteral("Top"), frame.top() - origin.y());
-    ini.WriteInteger(kSection, QStringLiteral("Left"), frame.left() - origin.x());
+    ini.WriteInteger(kSection, QStringLiteral("Top"), offset.y());
+    ini.WriteInteger(kSection, QStringLiteral("Left"), offset.x());
 
     ini.WriteBool(kSection, QStringLiteral("ShowTerminal"), TerminalShown());
     ini.WriteBool(kSection, QStringLiteral("AutoOpenComPort"), mnuAutoOpenCOMPort->isChecked());

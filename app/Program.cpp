@@ -2,12 +2,17 @@
 
 #include "app/CaptureOptions.h"
 #include "app/CommandLine.h"
+#include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
 #include "platform/system/CrashReporter.h"
+#include "platform/system/NoDisplay.h"
+#include "platform/system/TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QStyleFactory>
+
+#include <optional>
 
 int RunDialmira(int argc, char* argv[])
 {
@@ -15,8 +20,13 @@ int RunDialmira(int argc, char* argv[])
     const TCommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.Action != TCommandLine::TAction::Run)
         return AnswerCommandLine(commandLine);
-    InstallCrashReporter();
+    // Qt's own failure to start (no display) is no crash: the reporter arms
+    // only once the application object stands.
+    std::optional<TNoDisplayGuard> noDisplay(std::in_place);
     QApplication app(argc, argv);
+    noDisplay.reset();
+    InstallCrashReporter();
+    TTerminationSignals stopSignals;
     // One style everywhere, so the plain look is the same on every desktop.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
@@ -35,10 +45,14 @@ int RunDialmira(int argc, char* argv[])
     // FormCreate runs inside the constructor; an error there is reported and
     // the window is shown all the same.
     TfrmMain frmMain;
+    CloseOnStopSignal(stopSignals, frmMain);
     // Capturing from before the show, which may open the port; replaying
     // after it, so that no line is fed inside the port's opening wait.
     capture.StartCapture(frmMain);
     frmMain.show();
     capture.StartReplay(frmMain);
-    return QApplication::exec();
+    // A stop asked for while the window was first shown has closed it already.
+    const int status = frmMain.isVisible() ? QApplication::exec() : 0;
+    stopSignals.EndAsReceived();
+    return status;
 }

@@ -206,6 +206,10 @@ void TfrmMain::CreateControls()
     AdTerminalMain->setObjectName(QStringLiteral("AdTerminalMain"));
     AdTerminalMain->SetColor(clBlack);
     AdTerminalMain->SetFontColor(clSilver);
+    // The terminal fills what is left below the radio and asks for no room
+    // of its own: in a short window nothing is left, so it covers nothing,
+    // whether or not it is visible.
+    AdTerminalMain->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     termLayout->addWidget(AdTerminalMain);
     middle->addWidget(PanelLeft);
     middle->addWidget(PanelTerminal, 1);
@@ -235,10 +239,12 @@ void TfrmMain::CreateControls()
     ApdDataPacketMain = new TApdDataPacket(this);
     ApdDataPacketMain->setObjectName(QStringLiteral("ApdDataPacketMain"));
     ApdDataPacketMain->SetComPort(ApdComPortMain);
-    connect(ApdDataPacketMain, &TApdDataPacket::StringPacket, this,
-            [this](TApdDataPacket* s, const QByteArray& d) { Guarded([&] { ApdDataPacketMainStringPacket(s, d); }); });
-    connect(ApdDataPacketMain, &TApdDataPacket::Timeout, this,
-            [this](TApdDataPacket* s) { Guarded([&] { ApdDataPacketMainTimeout(s); }); });
+    // The framer runs its events guarded: an error in one is reported and the
+    // link goes on.
+    connect(ApdDataPacketMain, &TApdDataPacket::StringPacket, this, &TfrmMain::ApdDataPacketMainStringPacket);
+    connect(ApdDataPacketMain, &TApdDataPacket::Timeout, this, &TfrmMain::ApdDataPacketMainTimeout);
+    DataPacketQueue = new TDataPacketQueue(this);
+    DataPacketQueue->setObjectName(QStringLiteral("DataPacketQueue"));
     ApdSLControllerMain = new TApdSLController(this);
     ApdSLControllerMain->setObjectName(QStringLiteral("ApdSLControllerMain"));
     ApdSLControllerMain->Lights = {ApdStatusLight1, ApdStatusLight2, ApdStatusLight3, ApdStatusLight4,

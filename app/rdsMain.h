@@ -19,6 +19,7 @@ class TCaptureReplay;
 class TCaptureWriter;
 class TClickLabel;
 class TDataPacketEvent;
+class TDataPacketQueue;
 class TFrontPanel;
 class THelpRouter;
 class TMMLEDLABEL;
@@ -132,8 +133,9 @@ public:
     TApdComPort* ApdComPortMain = nullptr;
     TApdDataPacket* ApdDataPacketMain = nullptr;
     TApdSLController* ApdSLControllerMain = nullptr;
-    TCaptureWriter* CaptureMain = nullptr; // only with --capture
-    TCaptureReplay* ReplayMain = nullptr;  // only with --replay
+    TDataPacketQueue* DataPacketQueue = nullptr; // the posted WM_DATAPKT messages, in order
+    TCaptureWriter* CaptureMain = nullptr;       // only with --capture
+    TCaptureReplay* ReplayMain = nullptr;        // only with --replay
     TSkinData* SkinDataMain = nullptr;
     THelpRouter* HelpRouterMain = nullptr;
 

@@ -10,6 +10,17 @@
 
 #include <memory>
 
+namespace {
+// One blank, then the text.
+QByteArray blankThen(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(1 + text.size());
+    out.append(' ').append(text);
+    return out;
+}
+} // namespace
+
 void TfrmMain::SetScrollSpeed(int period)
 {
     mmLabelPS->SetScrollSpeed(period);
@@ -42,21 +53,22 @@ void TfrmMain::WMDataPacket(TDataPacketEvent* message)
             return;
         line = std::move(record->Data);
     }
-    AdTerminalMain->WriteString(line + "\r\n");
+    AdTerminalMain->WriteString(line);
+    AdTerminalMain->WriteString("\r\n");
 
     const TDisplayChange change = InterpretLine(line);
     switch (change.Field) {
     case TDisplayChange::PS:
-        mmLabelPS->SetCaption(change.Text);
+        mmLabelPS->SetCaption(change.Text.toByteArray());
         // A scrolling name gets one blank in front, so every pass begins
         // with its first character at the left edge.
         if (mmLabelPS->AutoScroll()) {
             mmLabelPS->SetCurrentStep(0);
-            mmLabelPS->SetCaption(' ' + mmLabelPS->Caption());
+            mmLabelPS->SetCaption(blankThen(mmLabelPS->Caption()));
         }
         break;
     case TDisplayChange::RT:
-        mmLabelRT->SetCaption(' ' + change.Text);
+        mmLabelRT->SetCaption(blankThen(change.Text));
         mmLabelRT->SetCurrentStep(0);
         break;
     case TDisplayChange::None: break;

@@ -9,12 +9,12 @@ TDisplayChange InterpretLine(const QByteArray& line)
         return {};
     const QByteArrayView key(line.constData(), eq);
     if (key == "DPS" || key == "PS" || key == "DPS1")
-        return {TDisplayChange::PS, line.mid(eq + 1)};
+        return {TDisplayChange::PS, QByteArrayView(line).sliced(eq + 1)};
     if (key == "TEXT" || key == "SONGTITLE" || key == "RT1")
-        return {TDisplayChange::RT, line.mid(eq + 1)};
+        return {TDisplayChange::RT, QByteArrayView(line).sliced(eq + 1)};
     // The only RT command whose key is "RT": group type 8, flags 0.
     static constexpr QByteArrayView rtPrefix("RT=8,0,");
     if (line.startsWith(rtPrefix))
-        return {TDisplayChange::RT, line.mid(rtPrefix.size())};
+        return {TDisplayChange::RT, QByteArrayView(line).sliced(rtPrefix.size())};
     return {};
 }

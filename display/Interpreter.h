@@ -3,11 +3,14 @@
 // most one change of the PS or RT display. Keeps no state.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 struct TDisplayChange {
     enum TField { None, PS, RT };
     TField Field = None;
-    QByteArray Text; // the value as received; the display adds its blanks
+    // The value as received, a view into the line (valid while the line
+    // is); the display adds its blanks.
+    QByteArrayView Text;
 
     friend bool operator==(const TDisplayChange&, const TDisplayChange&) = default;
 };

@@ -139,19 +139,4 @@ const QImage& Strip(TLEDFontSize size)
     return size == fs11x13_bold ? bold : regular;
 }
 
-int GlyphCode(unsigned char c)
-{
-    switch (c) {
-    case 196:
-    case 228: return 135; // Ä ä
-    case 214:
-    case 246: return 140; // Ö ö
-    case 220:
-    case 252: return 137; // Ü ü
-    case 223: return 149; // ß
-    case 177: return 150; // ±
-    default: return c >= FirstCode && c <= LastCode ? c : BlankCode;
-    }
-}
-
 } // namespace LedFont

@@ -51,7 +51,30 @@ const QImage& Strip(TLEDFontSize size);
 
 // The glyph code drawn for one text byte: Windows-1252 umlauts, sharp s and
 // plus-minus are remapped first; anything outside 32..157 is a blank cell.
-int GlyphCode(unsigned char c);
+constexpr int GlyphCodeOf(unsigned char c)
+{
+    switch (c) {
+    case 196:
+    case 228: return 135; // Ä ä
+    case 214:
+    case 246: return 140; // Ö ö
+    case 220:
+    case 252: return 137; // Ü ü
+    case 223: return 149; // ß
+    case 177: return 150; // ±
+    default: return c >= FirstCode && c <= LastCode ? c : BlankCode;
+    }
+}
+
+// The same rule as a table, for the fields that compose a frame on every
+// received PS or RT line.
+inline constexpr std::array<std::uint8_t, 256> GlyphCodes = [] {
+    std::array<std::uint8_t, 256> codes{};
+    for (int c = 0; c < 256; ++c)
+        codes[size_t(c)] = std::uint8_t(GlyphCodeOf(static_cast<unsigned char>(c)));
+    return codes;
+}();
+constexpr int GlyphCode(unsigned char c) { return GlyphCodes[c]; }
 
 // Top-left corner of a glyph's cell in the strip.
 inline int CellX(int code) { return ((code - FirstCode) % CellsPerRow) * CellWidth; }

@@ -137,14 +137,16 @@ void TMMLEDLABEL::RestartTimer()
 QByteArray TMMLEDLABEL::ComposeFrame() const
 {
     QByteArray frame(numChars_, char(LedFont::BlankCode));
+    char* cells = frame.data();
+    const char* text = caption_.constData();
     const qsizetype len = caption_.size();
     if (alignment_ == taRightJustify) {
         const qsizetype shown = qMin<qsizetype>(len, numChars_);
         for (qsizetype i = 0; i < shown; ++i)
-            frame[numChars_ - shown + i] = char(LedFont::GlyphCode(uchar(caption_[len - shown + i])));
+            cells[numChars_ - shown + i] = char(LedFont::GlyphCode(uchar(text[len - shown + i])));
     } else {
         for (qsizetype i = 0; i < numChars_ && currentStep_ + i < len; ++i)
-            frame[i] = char(LedFont::GlyphCode(uchar(caption_[currentStep_ + i])));
+            cells[i] = char(LedFont::GlyphCode(uchar(text[currentStep_ + i])));
     }
     return frame;
 }

@@ -13,7 +13,6 @@
 #include "platform/widgets/AdTerminal.h"
 
 #include <QAction>
-#include <QCoreApplication>
 
 namespace {
 
@@ -63,10 +62,9 @@ void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data)
 {
     if (CaptureMain)
         CaptureMain->Append(port, data);
-    auto* record = new TWM_DATAPKTMSG{data};
-    // The event owns the record from here on and frees it if it is never
-    // handled; posting only fails when there is no receiver.
-    QCoreApplication::postEvent(this, new TDataPacketEvent(record));
+    // The queue owns the record from here on and frees it if it is never
+    // handled.
+    DataPacketQueue->Post(new TWM_DATAPKTMSG{data});
 }
 
 void TfrmMain::StartCapture(TCaptureWriter* writer)

@@ -2,9 +2,17 @@
 // start to the first frame that shows the front panel, the CPU it uses with
 // the port open and idle and with RadioText scrolling at 4 characters per
 // second, and its memory and throughput over a million lines through a
-// pseudo-terminal.
+// pseudo-terminal. Then the same stream side by side with picocom, the
+// plainest serial terminal there is, echoing into tmux: each run in turn, a
+// few rounds, both rates and their ratio.
 //
-//   DISPLAY=:N build/bench/bench_app [lines, default 1000000] [path to dialmira]
+//   DISPLAY=:N build/bench/bench_app [--side-by-side] [lines, default 1000000] [path to dialmira]
+//
+// --side-by-side runs only the comparison with picocom.
+//
+// DIALMIRA_BENCH_PEER_LINES (default 300000) and DIALMIRA_BENCH_PEER_ROUNDS
+// (default 5) size the side-by-side runs; DIALMIRA_BENCH_TMUX names the tmux
+// server socket (scripts/bench sets it so that it can clean up).
 //
 // The first paint is seen from outside, with nothing added to the program:
 // the X Damage extension reports every drawing on the screen, and the
@@ -216,7 +224,7 @@ private:
 QString Settings(const QString& slave, int scrollPeriod, bool autoOpen = true)
 {
     return QStringLiteral("[Devices]\r\nCOM5=%1\r\n[Port Settings]\r\nPort=5\r\n[Application]\r\n"
-                          "AutoOpenComPort=%3\r\nLeft=0\r\nTop=0\r\nScroll Speed=%2\r\n")
+                          "AutoOpenComPort=%3\r\nShowTerminal=1\r\nLeft=0\r\nTop=0\r\nScroll Speed=%2\r\n")
         .arg(slave)
         .arg(scrollPeriod)
         .arg(autoOpen ? 1 : 0);
@@ -341,45 +349,153 @@ std::vector<QByteArray> MakeLines(int count)
     return lines;
 }
 
-} // namespace
+// Writes the lines, then the end line, from a thread of its own; Written()
+// counts the lines written so far.
+class TStreamWriter {
+public:
+    TStreamWriter(const TPty& pty, const std::vector<QByteArray>& mix, qint64 lines, const QByteArray& endLine)
+    {
+        thread_ = std::thread([this, &pty, &mix, lines, endLine] {
+            QByteArray block;
+            for (qint64 i = 0; i < lines; ++i) {
+                block += mix[size_t(i % qint64(mix.size()))];
+                if (block.size() > 32768 || i + 1 == lines) {
+                    pty.Write(block);
+                    block.clear();
+                    written_ = i + 1;
+                }
+            }
+            pty.Write(endLine);
+        });
+    }
+    ~TStreamWriter() { Join(); }
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    qint64 Written() const { return written_; }
 
-int main(int argc, char* argv[])
+private:
+    std::atomic<qint64> written_{0};
+    std::thread thread_;
+};
+
+// picocom on its own pseudo-terminal inside a detached tmux session: what a
+// user who only needs to see the lines would run, set up as plainly as it
+// goes (each CR takes the cursor back to the start of the row, so the pane
+// never scrolls), the fastest way for it.
+class TPicocom {
+public:
+    explicit TPicocom(const QString& slave)
+    {
+        socket_ = qEnvironmentVariable("DIALMIRA_BENCH_TMUX", QStringLiteral("dialmira-bench-%1").arg(getpid()));
+        Tmux({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"), QStringLiteral("80"),
+              QStringLiteral("-y"), QStringLiteral("24"), QStringLiteral("picocom"), QStringLiteral("--noreset"),
+              QStringLiteral("--nolock"), slave});
+    }
+    ~TPicocom() { Tmux({QStringLiteral("kill-server")}); }
+
+    // Whether the pane shows text, waiting up to timeoutMs for it; polls
+    // every pollMs.
+    bool WaitFor(const QByteArray& text, int timeoutMs, int pollMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!Tmux({QStringLiteral("capture-pane"), QStringLiteral("-p")}).contains(text)) {
+            if (waited.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(ulong(pollMs));
+        }
+        return true;
+    }
+
+private:
+    QByteArray Tmux(QStringList args) const
+    {
+        args.prepend(QStringLiteral("/dev/null"));
+        args.prepend(QStringLiteral("-f"));
+        args.prepend(socket_);
+        args.prepend(QStringLiteral("-L"));
+        QProcess tmux;
+        tmux.start(QStringLiteral("tmux"), args);
+        tmux.waitForFinished();
+        return tmux.readAllStandardOutput();
+    }
+
+    QString socket_;
+};
+
+// Lines per second from the first write until the end line shows: in
+// picocom's pane, or in Dialmira's PS field. Negative when it never shows.
+double PicocomRate(const std::vector<QByteArray>& mix, qint64 lines)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_app needs an X server: DISPLAY=:N (scripts/bench starts Xvfb)\n");
-        return 2;
+    const TPty pty;
+    const TPicocom picocom(pty.Slave());
+    if (!picocom.WaitFor("Terminal ready", 10000, 20))
+        return -1;
+    const qint64 t0 = nowNs();
+    {
+        const TStreamWriter writer(pty, mix, lines, "PS=PEEREND\r");
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    // This process only renders reference fields; the program under test
-    // gets the X server.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const qint64 lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
-    const QString exe = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DIALMIRA_EXE);
-    qputenv("DISPLAY", display);
+    if (!picocom.WaitFor("PS=PEEREND", 30000, 2))
+        return -1;
+    return lines / ((nowNs() - t0) / 1e9);
+}
 
-    TScreen screen;
-    if (!screen.Open()) {
-        std::fprintf(stderr, "cannot open display %s or it lacks the Damage extension\n", display.constData());
-        return 2;
+bool WaitForPs(TScreen& screen, const QImage& field, QRect where, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Find(screen.Grab(where), field).has_value()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
     }
-    TPty pty;
-    if (pty.Slave().isEmpty()) {
-        std::perror("posix_openpt");
-        return 1;
-    }
+    return true;
+}
 
-    // Start to first paint: a few starts, each from a fresh folder, with the
-    // port opened at start (its open wait comes before the window shows)
-    // and without.
-    std::printf("real executable (%s) on %s\n", qPrintable(exe), display.constData());
+double DialmiraRate(TScreen& screen, const QString& exe, const std::vector<QByteArray>& mix, qint64 lines,
+                    double* cpuUsPerLine)
+{
+    const TPty pty;
+    const TInstall install(exe, Settings(pty.Slave(), 1000));
+    const TProgram program(install);
+    // Ready once the port is open: a PS line shows.
+    const QRect window(0, 0, 700, 600);
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        pty.Write("PS=READY\r");
+    } while (!WaitForPs(screen, PsField("READY"), window, 200) && waited.elapsed() < 10000);
+    const QImage end = PsField("PEEREND");
+    const std::optional<QPoint> ps = Find(screen.Grab(window), PsField("READY"));
+    if (!ps)
+        return -1;
+    const double cpu0 = program.CpuMs();
+    const qint64 t0 = nowNs();
+    {
+        const TStreamWriter writer(pty, mix, lines, "PS=PEEREND\r");
+    }
+    if (!WaitForPs(screen, end, QRect(*ps, end.size()), 30000))
+        return -1;
+    const double secs = (nowNs() - t0) / 1e9;
+    *cpuUsPerLine = (program.CpuMs() - cpu0) * 1000 / lines;
+    return lines / secs;
+}
+
+// Start to first paint: a few starts, each from a fresh folder, with the
+// port opened at start (its open wait comes before the window shows) and
+// without.
+bool FirstPaint(TScreen& screen, const QString& exe, const TPty& pty)
+{
     for (const bool autoOpen : {true, false}) {
         std::vector<double> starts;
         for (int i = 0; i < 5; ++i) {
             const double ms = FirstPaintMs(screen, exe, pty, autoOpen);
             if (ms < 0) {
                 std::fprintf(stderr, "the program painted no front panel\n");
-                return 1;
+                return false;
             }
             starts.push_back(ms);
         }
@@ -391,8 +507,12 @@ int main(int argc, char* argv[])
         std::sort(starts.begin(), starts.end());
         Metric(autoOpen ? "first_paint_autoopen_ms" : "first_paint_ms", starts[starts.size() / 2], "ms");
     }
+    return true;
+}
 
-    // One long run: port open and idle, RT scrolling, then a million lines.
+// One long run: port open and idle, RT scrolling, then a million lines.
+bool LongRun(TScreen& screen, const QString& exe, const TPty& pty, const std::vector<QByteArray>& mix, qint64 lines)
+{
     const TInstall install(exe, Settings(pty.Slave(), 250));
     TProgram program(install);
     QThread::msleep(2500); // the window shows and the port's open wait ends
@@ -411,32 +531,19 @@ int main(int argc, char* argv[])
     const std::optional<QPoint> ps = Find(shot, PsField("DIALMIRA"));
     if (!ps) {
         std::fprintf(stderr, "the PS field does not show what was sent\n");
-        return 1;
+        return false;
     }
 
-    const std::vector<QByteArray> mix = MakeLines(4096);
-    std::atomic<qint64> written{0};
     const double cpu0 = program.CpuMs();
     const qint64 t0 = nowNs();
-    std::thread writer([&] {
-        QByteArray block;
-        for (qint64 i = 0; i < lines; ++i) {
-            block += mix[size_t(i % qint64(mix.size()))];
-            if (block.size() > 32768 || i + 1 == lines) {
-                pty.Write(block);
-                block.clear();
-                written = i + 1;
-            }
-        }
-        pty.Write("PS=BENCHEND\r");
-    });
+    TStreamWriter writer(pty, mix, lines, "PS=BENCHEND\r");
     long rssAt100k = 0;
-    while (written < lines) {
-        if (!rssAt100k && written >= std::min<qint64>(100000, lines / 2))
+    while (writer.Written() < lines) {
+        if (!rssAt100k && writer.Written() >= std::min<qint64>(100000, lines / 2))
             rssAt100k = program.StatusKb("VmRSS:");
         QThread::msleep(5);
     }
-    writer.join();
+    writer.Join();
     // Every line has been handled once the last one shows.
     const QImage end = PsField("BENCHEND");
     QElapsedTimer waited;
@@ -448,7 +555,7 @@ int main(int argc, char* argv[])
     const double cpu = program.CpuMs() - cpu0;
     if (!shown) {
         std::fprintf(stderr, "the last line never showed\n");
-        return 1;
+        return false;
     }
     const long rssEnd = program.StatusKb("VmRSS:");
     const long peak = program.StatusKb("VmHWM:");
@@ -462,5 +569,87 @@ int main(int argc, char* argv[])
     Metric("exe_rss_after_all_kb", rssEnd, "KB");
     Metric("exe_peak_rss_kb", peak, "KB");
     Metric("exe_lines", double(lines), "lines");
+    return true;
+}
+
+// Side by side: the same stream into picocom and into Dialmira, one after
+// the other, a few rounds; the median of the rounds' ratios.
+bool SideBySide(TScreen& screen, const QString& exe, const std::vector<QByteArray>& mix)
+{
+    auto setting = [](const char* name, int fallback) {
+        const int value = qEnvironmentVariableIntValue(name);
+        return value > 0 ? value : fallback;
+    };
+    const qint64 peerLines = setting("DIALMIRA_BENCH_PEER_LINES", 300000);
+    const int rounds = setting("DIALMIRA_BENCH_PEER_ROUNDS", 5);
+    std::vector<double> peerRates, ownRates, ratios;
+    std::printf("  side by side, %lld mixed lines each, picocom (into tmux) then Dialmira:\n", peerLines);
+    for (int r = 0; r < rounds; ++r) {
+        const double peer = PicocomRate(mix, peerLines);
+        double cpuUs = 0;
+        const double own = DialmiraRate(screen, exe, mix, peerLines, &cpuUs);
+        if (peer <= 0 || own <= 0) {
+            std::fprintf(stderr, "the side-by-side run did not finish (picocom %.0f, Dialmira %.0f)\n", peer, own);
+            return false;
+        }
+        std::printf("    round %d: picocom %.0f lines/s, Dialmira %.0f lines/s (%.2f us of CPU a line), ratio %.2f\n",
+                    r + 1, peer, own, cpuUs, own / peer);
+        peerRates.push_back(peer);
+        ownRates.push_back(own);
+        ratios.push_back(own / peer);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("  median: picocom %.0f lines/s, Dialmira %.0f lines/s, ratio %.2f (rounds %.2f to %.2f)\n",
+                median(peerRates), median(ownRates), median(ratios), *low, *high);
+    Metric("peer_lines", double(peerLines), "lines");
+    Metric("peer_rounds", rounds, "rounds");
+    Metric("peer_picocom_lines_per_s", median(peerRates), "lines/s");
+    Metric("peer_dialmira_lines_per_s", median(ownRates), "lines/s");
+    Metric("peer_ratio", median(ratios), "x");
+    Metric("peer_ratio_min", *low, "x");
+    Metric("peer_ratio_max", *high, "x");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_app needs an X server: DISPLAY=:N (scripts/bench starts Xvfb)\n");
+        return 2;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    // This process only renders reference fields; the program under test
+    // gets the X server.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool sideBySideOnly = args.removeAll(QStringLiteral("--side-by-side")) > 0;
+    const qint64 lines = args.size() > 0 ? args[0].toLongLong() : 1000000;
+    const QString exe = args.size() > 1 ? args[1] : QStringLiteral(DIALMIRA_EXE);
+    qputenv("DISPLAY", display);
+
+    TScreen screen;
+    if (!screen.Open()) {
+        std::fprintf(stderr, "cannot open display %s or it lacks the Damage extension\n", display.constData());
+        return 2;
+    }
+    TPty pty;
+    if (pty.Slave().isEmpty()) {
+        std::perror("posix_openpt");
+        return 1;
+    }
+
+    std::printf("real executable (%s) on %s\n", qPrintable(exe), display.constData());
+    const std::vector<QByteArray> mix = MakeLines(4096);
+    if (sideBySideOnly)
+        return SideBySide(screen, exe, mix) ? 0 : 1;
+    if (!FirstPaint(screen, exe, pty) || !LongRun(screen, exe, pty, mix, lines) || !SideBySide(screen, exe, mix))
+        return 1;
     return 0;
 }

@@ -74,7 +74,7 @@ QByteArray makeLine(qint64 stamp)
 // how long after sending each one arrived.
 class TTap : public QObject {
 public:
-    explicit TTap(TfrmMain* w) { w->installEventFilter(this); }
+    explicit TTap(TfrmMain* w) { w->DataPacketQueue->installEventFilter(this); }
     std::atomic<qint64> count{0};
     std::vector<double> latenciesUs;
     bool measure = false;

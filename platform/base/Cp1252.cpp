@@ -1,5 +1,7 @@
 #include "platform/base/Cp1252.h"
 
+#include <optional>
+
 namespace {
 // 0x80..0x9F; the rest of the set is identical to Latin-1.
 constexpr char16_t kHigh[32] = {
@@ -24,21 +26,27 @@ QString Cp1252::ToUnicode(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+// The byte of a character, or nothing when the set lacks it.
+std::optional<char> byteOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u)
+            return char(0x80 + i);
+    return std::nullopt;
+}
+} // namespace
+
+bool Cp1252::Contains(QChar c) { return byteOf(c).has_value(); }
+
 QByteArray Cp1252::FromUnicode(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        char b = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            b = char(u);
-        } else {
-            for (int i = 0; i < 32; ++i)
-                if (kHigh[i] == u)
-                    b = char(0x80 + i);
-        }
-        *out++ = b;
-    }
+    for (QChar c : text)
+        *out++ = byteOf(c).value_or('?');
     return bytes;
 }

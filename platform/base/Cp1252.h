@@ -14,6 +14,8 @@ namespace Cp1252 {
 // so every byte survives a round trip.
 QChar ToChar(unsigned char byte);
 QString ToUnicode(QByteArrayView bytes);
+// Whether the set has this character (every byte's character, see ToChar).
+bool Contains(QChar c);
 // Characters outside the set become '?'.
 QByteArray FromUnicode(QStringView text);
 } // namespace Cp1252

@@ -49,14 +49,3 @@ void ErrorHandler::ReportCurrentException()
         Report(QStringLiteral("Unknown error"));
     }
 }
-
-bool Guarded(const std::function<void()>& fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (...) {
-        ErrorHandler::ReportCurrentException();
-        return false;
-    }
-}

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 // Base of every error our code raises; carries the text the user is shown.
 class Exception : public std::exception {
@@ -46,5 +47,16 @@ void ReportCurrentException(); // call from inside a catch block
 } // namespace ErrorHandler
 
 // Runs fn; an exception that escapes it is handed to the error handler and
-// the rest of fn is skipped. Returns true when fn ran to its end.
-bool Guarded(const std::function<void()>& fn);
+// the rest of fn is skipped. Returns true when fn ran to its end. A template,
+// so that guarding a handler that runs for every received line wraps nothing
+// on the heap.
+template <typename Fn> bool Guarded(Fn&& fn)
+{
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (...) {
+        ErrorHandler::ReportCurrentException();
+        return false;
+    }
+}

@@ -1,15 +1,19 @@
 #include "platform/base/IniFile.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Errors.h"
 #include "platform/base/IntegerText.h"
 
-#include <QAnyStringView>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -96,15 +100,25 @@ std::vector<Line> scan(const QByteArray& text)
     return lines;
 }
 
-bool nameIs(const QByteArray& text, const Line& line, QStringView name)
-{
-    const QUtf8StringView bytes(text.constData() + line.nameBegin, line.nameEnd - line.nameBegin);
-    return QAnyStringView::compare(bytes, name, Qt::CaseInsensitive) == 0;
-}
-
 QString nameOf(const QByteArray& text, const Line& line)
 {
-    return QString::fromUtf8(text.constData() + line.nameBegin, line.nameEnd - line.nameBegin);
+    return IniText::Decode(QByteArrayView(text).sliced(line.nameBegin, line.nameEnd - line.nameBegin));
+}
+
+bool nameIs(const QByteArray& text, const Line& line, QStringView name)
+{
+    return nameOf(text, line).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// A key's value as the file holds it, without a pair of enclosing quotes.
+QByteArrayView valueBytes(const QByteArray& text, const Line& line)
+{
+    qsizetype b = line.valueBegin, e = line.valueEnd;
+    if (e - b >= 2 && isQuote(text[b]) && text[e - 1] == text[b]) {
+        ++b;
+        --e;
+    }
+    return QByteArrayView(text).sliced(b, e - b);
 }
 
 // The lines of the first section with this name: [first, last) indexes the
@@ -154,7 +168,7 @@ QByteArray lineEnding(const QByteArray& text)
 // or quotes around it would otherwise be lost on reading.
 QByteArray encodeValue(const QString& value)
 {
-    QByteArray bytes = value.toUtf8();
+    QByteArray bytes = IniText::Encode(value);
     bytes.replace('\r', ' ').replace('\n', ' ');
     const bool needsQuotes = !bytes.isEmpty() &&
         (isBlank(bytes.front()) || isBlank(bytes.back()) ||
@@ -176,6 +190,20 @@ QByteArray lineBreakBefore(const QByteArray& text, qsizetype at, const QByteArra
 } // namespace
 
 namespace IniText {
+
+QString Decode(QByteArrayView bytes)
+{
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; })) {
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError() && std::all_of(text.begin(), text.end(), Cp1252::Contains))
+            return text;
+    }
+    return Cp1252::ToUnicode(bytes);
+}
+
+QByteArray Encode(QStringView text) { return Cp1252::FromUnicode(text); }
 
 bool SectionExists(const QByteArray& text, QStringView section)
 {
@@ -207,18 +235,19 @@ std::optional<QString> Value(const QByteArray& text, QStringView section, QStrin
     const Line* line = findKey(lines, text, findSection(lines, text, section), key);
     if (!line)
         return std::nullopt;
-    qsizetype b = line->valueBegin, e = line->valueEnd;
-    if (e - b >= 2 && isQuote(text[b]) && text[e - 1] == text[b]) {
-        ++b;
-        --e;
-    }
-    QString value = QString::fromUtf8(text.constData() + b, e - b);
-    if (value.size() > kMaxValueLength) {
-        value.truncate(kMaxValueLength);
-        if (value.back().isHighSurrogate())
-            value.chop(1);
-    }
+    QString value = Decode(valueBytes(text, *line));
+    value.truncate(kMaxValueLength); // no pair to cut: Windows-1252 has no surrogates
     return value;
+}
+
+std::optional<QByteArray> Bytes(const QByteArray& text, QStringView section, QStringView key)
+{
+    const auto lines = scan(text);
+    const Line* line = findKey(lines, text, findSection(lines, text, section), key);
+    if (!line)
+        return std::nullopt;
+    const QByteArrayView bytes = valueBytes(text, *line);
+    return bytes.first(std::min<qsizetype>(bytes.size(), kMaxValueLength)).toByteArray();
 }
 
 QByteArray WithValue(const QByteArray& text, QStringView section, QStringView key, const QString& value)
@@ -229,12 +258,14 @@ QByteArray WithValue(const QByteArray& text, QStringView section, QStringView ke
     const SectionRange r = findSection(lines, text, section);
 
     if (const Line* line = findKey(lines, text, r, key)) {
+        if (Decode(valueBytes(text, *line)) == value)
+            return text;
         // Keep the key as the file spells it, and the blanks after '='.
         const qsizetype keep = line->valueBegin < line->valueEnd ? line->valueBegin : line->equals + 1;
         return text.left(keep) + encoded + text.mid(line->end);
     }
 
-    const QByteArray newLine = key.toUtf8() + '=' + encoded + eol;
+    const QByteArray newLine = Encode(key) + '=' + encoded + eol;
     if (r.found()) {
         size_t after = r.header;
         for (size_t i = r.first; i < r.last; ++i)
@@ -247,7 +278,7 @@ QByteArray WithValue(const QByteArray& text, QStringView section, QStringView ke
     QByteArray result = text + lineBreakBefore(text, text.size(), eol);
     if (!lines.empty() && lines.back().begin != lines.back().end)
         result += eol; // a blank line between the last section and the new one
-    return result + '[' + section.toUtf8() + ']' + eol + newLine;
+    return result + '[' + Encode(section) + ']' + eol + newLine;
 }
 
 } // namespace IniText
@@ -339,6 +370,80 @@ bool rewriteInPlace(const QByteArray& path, const QByteArray& data)
     return ok;
 }
 
+// Where a file lives: the folder to open, and the path's part up to and
+// including its last slash (empty for a bare name).
+struct PathParts {
+    QByteArray folder;
+    QByteArray lead;
+    QByteArray name;
+};
+
+PathParts splitPath(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), QByteArray(), path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.left(slash + 1), path.mid(slash + 1)};
+}
+
+// A save writes its copy beside the file as ".NAME.XXXXXX" (mkostemp puts
+// six letters or digits in place of the Xs) and holds a lock on it until the
+// copy has been renamed over the file. A copy that no one holds is what a
+// killed save left behind.
+QByteArray copyPrefix(const QByteArray& name) { return '.' + name + '.'; }
+
+bool isCopyName(QByteArrayView entry, const QByteArray& prefix)
+{
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    return entry.size() == prefix.size() + 6 && entry.startsWith(prefix) &&
+        std::all_of(entry.begin() + prefix.size(), entry.end(), letterOrDigit);
+}
+
+void removeLeftoverCopies(const QByteArray& path)
+{
+    const PathParts parts = splitPath(path);
+    DIR* dir = ::opendir(parts.folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = copyPrefix(parts.name);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isCopyName(entry->d_name, prefix))
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st { };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Creates the copy from the template (which gets its final name) and locks
+// it; -1 with errno when the folder refuses.
+int createCopy(QByteArray& temp)
+{
+    const QByteArray pattern = temp;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = pattern;
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Another save may have taken the copy for a leftover before it was
+        // locked; on a file system without locks nobody removes it.
+        (void)::flock(fd, LOCK_EX);
+        struct stat st { };
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 // Puts data in place of the file at path so that the file is at every
 // moment either wholly old or wholly new: a complete copy is written beside
 // it, synced, and renamed over it. The file keeps its permissions and owner.
@@ -349,10 +454,9 @@ bool replaceFile(const QByteArray& path, const QByteArray& data)
     if (existed && !S_ISREG(old.st_mode))
         return false;
 
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    QByteArray temp = (slash < 0 ? QByteArray() : path.left(slash + 1)) + '.' + path.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const PathParts parts = splitPath(path);
+    QByteArray temp = parts.lead + copyPrefix(parts.name) + "XXXXXX";
+    const int fd = createCopy(temp);
     if (fd < 0) {
         const bool folderReadOnly = errno == EACCES || errno == EPERM || errno == EROFS;
         return existed && folderReadOnly && rewriteInPlace(path, data);
@@ -363,13 +467,14 @@ bool replaceFile(const QByteArray& path, const QByteArray& data)
         (void)::fchown(fd, old.st_uid, old.st_gid); // only root may; others keep their own
     ok = ok && ::fchmod(fd, existed ? old.st_mode & 07777 : newFileMode()) == 0;
     ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    // Renamed while still open, so that the lock holds until then.
     ok = ok && ::rename(temp.constData(), path.constData()) == 0;
+    ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(temp.constData());
         return false;
     }
-    syncFolder(folder);
+    syncFolder(parts.folder);
     return true;
 }
 
@@ -407,6 +512,11 @@ QStringList TIniFile::ReadSection(const QString& section) const { return IniText
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
     return IniText::Value(Load(), section, key).value_or(def);
+}
+
+std::optional<QByteArray> TIniFile::ReadBytes(const QString& section, const QString& key) const
+{
+    return IniText::Bytes(Load(), section, key);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
@@ -452,6 +562,7 @@ void TIniFile::Store(const QString& section, const QString& key, const QString& 
     if (current.state == FileState::Read && ::access(path.constData(), W_OK) != 0)
         throw refused();
 
+    removeLeftoverCopies(path);
     const QByteArray next = IniText::WithValue(current.bytes, section, key, value);
     if (current.state == FileState::Read && next == current.bytes)
         return; // already there, and the file is writable

@@ -2,17 +2,20 @@
 // The settings file accessor: Windows private-profile rules on a plain file.
 // Names match without regard to case; every write reaches the file at once.
 //
-// The file is UTF-8 text. It is read afresh for every operation, so an
-// accessor caches nothing and two accessors on one file never disagree.
+// The file is 8-bit text (see IniText::Decode). It is read afresh for every
+// operation, so an accessor caches nothing and two accessors on one file
+// never disagree.
 // A write changes only the one line it is about (or adds one line, or one
 // section header and one line); every other byte of the file - other
 // sections, unknown keys, comments, blank lines, line endings - stays as it
 // was. Writes replace the file atomically (new file, sync, rename), so a
 // crash or a full disk leaves either the old or the new file, never a
-// broken one. The first write into a folder that does not exist yet creates
-// it (mode 0700, as a per-user configuration folder).
+// broken one; a copy that a killed save left beside the file is removed by
+// the next save. The first write into a folder that does not exist yet
+// creates it (mode 0700, as a per-user configuration folder).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -33,6 +36,16 @@ namespace IniText {
 // Longest string a read gives back, in characters.
 constexpr int kMaxValueLength = 2047;
 
+// The file's text is 8-bit, one byte per character of Windows-1252, the
+// character set of the LED fields and of the program that first wrote these
+// files. Earlier versions of Dialmira wrote UTF-8 instead, so bytes that
+// are well-formed UTF-8 with at least one multi-byte character, every
+// character one that Windows-1252 has, read as UTF-8: 8-bit text almost
+// never looks like that. Names and values are read through Decode and
+// written through Encode; characters Windows-1252 lacks are written as '?'.
+QString Decode(QByteArrayView bytes);
+QByteArray Encode(QStringView text);
+
 // Sections only count when they hold at least one key.
 bool SectionExists(const QByteArray& text, QStringView section);
 // The key names of a section, in file order, as spelled in the file.
@@ -40,10 +53,14 @@ QStringList Keys(const QByteArray& text, QStringView section);
 // The value of a key (unquoted, at most kMaxValueLength characters), or
 // nothing when the key is absent.
 std::optional<QString> Value(const QByteArray& text, QStringView section, QStringView key);
+// The value's bytes as the file holds them (unquoted, at most kMaxValueLength
+// bytes), for values that are not text, such as file names.
+std::optional<QByteArray> Bytes(const QByteArray& text, QStringView section, QStringView key);
 // The file with the key set to value: an existing key's line is rewritten in
 // place, a new key goes after the last key of its section, a new section at
-// the end of the file. Line breaks in value become blanks, because a value
-// is one line.
+// the end of the file. A key that already holds value keeps its bytes, so
+// saving what was read changes nothing, however the file spelled it. Line
+// breaks in value become blanks, because a value is one line.
 QByteArray WithValue(const QByteArray& text, QStringView section, QStringView key, const QString& value);
 } // namespace IniText
 
@@ -63,6 +80,8 @@ public:
     QStringList ReadSection(const QString& section) const;
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // The value's bytes, unchanged; nothing when the key is absent.
+    std::optional<QByteArray> ReadBytes(const QString& section, const QString& key) const;
     int ReadInteger(const QString& section, const QString& key, int def) const;
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 

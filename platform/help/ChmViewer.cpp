@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -15,6 +17,7 @@
 namespace {
 constexpr auto kScheme = "chm";
 constexpr int kLocalRole = Qt::UserRole;
+constexpr int kGap = 8; // between the owner's frame and the viewer beside it
 
 // A browser that takes its pages, pictures and style sheets from the help
 // file; relative links resolve against the page's chm: address.
@@ -116,6 +119,15 @@ TChmViewer::TChmViewer(QWidget* parent) : QWidget(parent, Qt::Window)
             ShowTopic(local);
     });
     connect(browser_, &QTextBrowser::sourceChanged, this, &TChmViewer::SelectTopicInContents);
+
+    // Closed from the keyboard as desktop viewers are: Escape, Ctrl+W
+    // whatever the desktop's key scheme, and its own close keys.
+    QList<QKeySequence> closeKeys = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closeKeys.contains(keys)) // a key taken twice would trigger neither
+            closeKeys.append(keys);
+    for (const QKeySequence& keys : closeKeys)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 TChmViewer::~TChmViewer() = default;
@@ -139,10 +151,36 @@ void TChmViewer::Open(std::unique_ptr<TChmFile> file)
     setWindowTitle(file_->Title().isEmpty() ? QStringLiteral("Help") : file_->Title());
 }
 
+QPoint TChmViewer::PlaceBeside(const QRect& owner, const QSize& viewer, const QRect& screen)
+{
+    int x = owner.right() + 1 + kGap; // on the right
+    if (x + viewer.width() > screen.right() + 1) {
+        x = owner.left() - kGap - viewer.width(); // on the left
+        if (x < screen.left())
+            x = owner.center().x() - viewer.width() / 2; // over it
+    }
+    const int y = owner.top();
+    // Inside the screen; one larger than the screen keeps its top left corner on it.
+    return {qMax(screen.left(), qMin(x, screen.right() + 1 - viewer.width())),
+            qMax(screen.top(), qMin(y, screen.bottom() + 1 - viewer.height()))};
+}
+
+void TChmViewer::PlaceBesideOwner()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        return;
+    move(PlaceBeside(owner->frameGeometry(), frameGeometry().size(), owner->screen()->availableGeometry()));
+}
+
 void TChmViewer::ShowContents()
 {
     if (file_)
         ShowTopic(file_->DefaultTopic());
+    // Opened next to the window it helps with, not wherever the desktop
+    // puts new windows; once open it stays where the user moves it.
+    if (!isVisible())
+        PlaceBesideOwner();
     show();
     if (isMinimized())
         showNormal();

@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <memory>
 
+class QRect;
+class QPoint;
+class QSize;
+
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,9 +33,14 @@ public:
     QTextBrowser* Browser() const { return browser_; }
     // The address a page of the help file is shown under.
     static QUrl TopicUrl(const QString& local);
+    // Where a viewer of the given outer size opens next to the window whose
+    // frame is owner: beside it on the right, else on the left, else over
+    // it, and always inside the screen's available area.
+    static QPoint PlaceBeside(const QRect& owner, const QSize& viewer, const QRect& screen);
 
 private:
     void SelectTopicInContents(const QUrl& url);
+    void PlaceBesideOwner();
 
     std::shared_ptr<TChmFile> file_;
     QTreeWidget* contents_ = nullptr;

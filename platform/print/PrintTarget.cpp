@@ -29,6 +29,7 @@ public:
         file_ = dir_.filePath(QStringLiteral("job.pdf"));
 
         printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        UsePrintersOwnPaper(info);
         // Keep the printer's paper, printable area and resolution while the
         // pages go to our own file: the spooler gets exactly what we drew.
         const QPageLayout layout = printer_->pageLayout();
@@ -83,6 +84,18 @@ public:
     }
 
 private:
+    // Qt starts a printer on the paper of the locale, with margins of its
+    // own; the page is laid out on the printer's default paper, and drawing
+    // may start where its printable area starts.
+    void UsePrintersOwnPaper(const QPrinterInfo& info)
+    {
+        const QPageSize paper = info.defaultPageSize();
+        if (paper.isValid())
+            printer_->setPageSize(paper); // also takes that paper's printable area as the least margins
+        const QPageLayout layout = printer_->pageLayout();
+        printer_->setPageMargins(layout.minimumMargins(), layout.units());
+    }
+
     QTemporaryDir dir_;
     QString file_;
     QString printerName_;

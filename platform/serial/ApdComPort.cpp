@@ -2,7 +2,9 @@
 
 #include "platform/base/Errors.h"
 #include "platform/serial/SerialDevices.h"
+#include "platform/serial/device/SerialDevice.h"
 
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 
 #include <cstring>
@@ -17,7 +19,12 @@ constexpr int kHoldAbove = 3072;
 constexpr int kReleaseBelow = 1024;
 } // namespace
 
-TApdComPort::TApdComPort(QObject* parent) : QObject(parent) { }
+TApdComPort::TApdComPort(QObject* parent) : QObject(parent), opener_(OpenSerialDevice) { }
+
+void TApdComPort::SetDeviceOpener(TDeviceOpener opener)
+{
+    opener_ = opener ? std::move(opener) : TDeviceOpener(OpenSerialDevice);
+}
 
 TApdComPort::~TApdComPort()
 {
@@ -83,8 +90,6 @@ void TApdComPort::SetSWFlowOptions(TSWFlowOptions options) { Change(swFlow_, opt
 void TApdComPort::SetXOnChar(uint8_t c) { Change(xon_, c); }
 void TApdComPort::SetXOffChar(uint8_t c) { Change(xoff_, c); }
 
-bool TApdComPort::Open() const { return device_ && device_->IsOpen(); }
-
 void TApdComPort::SetOpen(bool open)
 {
     if (open == Open())
@@ -114,9 +119,7 @@ void TApdComPort::SetOpen(bool open)
     if (path.isEmpty())
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
-    auto device = std::make_unique<TSerialDevice>();
-    device->Open(path, shownAs, Config());
-    device_ = std::move(device);
+    device_ = opener_(path, shownAs, Config());
     shownAs_ = shownAs;
     lost_ = dtrHeld_ = false;
     ++connection_;
@@ -127,15 +130,20 @@ void TApdComPort::SetOpen(bool open)
 
 void TApdComPort::OnReadable()
 {
+    // The bytes are read into a buffer kept from wake-up to wake-up, so a
+    // steady stream allocates nothing here. A receiver that runs an event
+    // loop (an error box) can bring us back in here before it is done with
+    // them: such a nested call reads into a buffer of its own.
+    QByteArray nested;
+    QByteArray& bytes = reading_ ? nested : readBuffer_;
+    const QScopedValueRollback<bool> busy(reading_, true);
     const uint64_t connection = connection_;
     for (int i = 0; i < kReadsPerWake; ++i) {
-        QByteArray bytes;
         int error = 0;
         switch (device_->Read(bytes, &error)) {
-        case TSerialDevice::ReadResult::Empty: HoldSenderIfFull(); return;
-        case TSerialDevice::ReadResult::Lost: ReportLost(error); return;
-        case TSerialDevice::ReadResult::Data:
-            bytesReceived_ += uint64_t(bytes.size());
+        case TPortDevice::ReadResult::Empty: HoldSenderIfFull(); return;
+        case TPortDevice::ReadResult::Lost: ReportLost(error); return;
+        case TPortDevice::ReadResult::Data:
             if (!bytes.isEmpty())
                 emit DataReceived(bytes);
             // A receiver may have closed or reopened the port.
@@ -200,7 +208,7 @@ void TApdComPort::Assign(const TApdComPort& o)
 
 int TApdComPort::InBuffUsed() const { return Open() ? device_->InputWaiting() : 0; }
 
-std::optional<int> TApdComPort::ModemLines() const
+std::optional<TModemLines> TApdComPort::ModemLines() const
 {
     if (!Open() || lost_)
         return std::nullopt;

@@ -1,8 +1,9 @@
 #pragma once
-// Serial port stand-in: a termios device behind the configuration
-// properties the main window reads and writes. Receive-only in this system.
-// Received bytes are read on the UI thread as the descriptor becomes
-// readable (no polling) and handed on through DataReceived.
+// Serial port stand-in: a device (a termios device unless told otherwise)
+// behind the configuration properties the main window reads and writes.
+// Receive-only in this system. Received bytes are read on the UI thread as
+// the device's descriptor becomes readable (no polling) and handed on
+// through DataReceived.
 
 #include <QObject>
 #include <QString>
@@ -11,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/serial/device/SerialDevice.h"
+#include "platform/serial/device/PortDevice.h"
 #include "platform/serial/device/SerialTypes.h"
 
 class QSocketNotifier;
@@ -49,7 +50,12 @@ public:
     using TPortChooser = std::function<int()>;
     void SetPortChooser(TPortChooser chooser) { chooser_ = std::move(chooser); }
 
-    bool Open() const;
+    // Opens the device of a device path when the port opens; the default
+    // opens tty nodes and virtual ports (OpenSerialDevice). Tests give a
+    // device whose lines they set.
+    void SetDeviceOpener(TDeviceOpener opener);
+
+    bool Open() const { return device_ != nullptr; }
     // Opens (asking the chooser first when ComNumber is 0) or closes the
     // device; raises EComPort with the platform's message on failure.
     void SetOpen(bool open);
@@ -63,16 +69,12 @@ public:
     void Assign(const TApdComPort& other);
 
     // --- line state, for the status lights ---
-    // TIOCM_* bits of the modem lines; nothing when closed or not reported.
-    std::optional<int> ModemLines() const;
+    // The input lines; nothing when closed or not reported.
+    std::optional<TModemLines> ModemLines() const;
     // Breaks and line errors since opening; nothing when not reported.
     std::optional<TSerialLineEvents> LineEvents() const;
     // Received bytes the driver holds, not yet read.
     int InBuffUsed() const;
-    // Bytes received since the port was created.
-    uint64_t BytesReceived() const { return bytesReceived_; }
-    // How the open device is shown to the user ("COM7 (/dev/ttyUSB0)").
-    QString DeviceName() const { return shownAs_; }
     // The open device went away; the port stays open until closed.
     bool Lost() const { return lost_; }
 
@@ -105,11 +107,13 @@ private:
     uint8_t xoff_ = 19;
     TPortChooser chooser_;
 
-    std::unique_ptr<TSerialDevice> device_;
+    TDeviceOpener opener_;
+    std::unique_ptr<TPortDevice> device_;
     QSocketNotifier* notifier_ = nullptr;
-    QString shownAs_;
-    uint64_t bytesReceived_ = 0;
+    QString shownAs_;         // how the open device is named in messages
     uint64_t connection_ = 0; // counts openings, so late news of a lost device is recognised
     bool lost_ = false;
     bool dtrHeld_ = false; // DTR dropped to hold the sender back
+    QByteArray readBuffer_;
+    bool reading_ = false; // inside OnReadable
 };

@@ -87,11 +87,12 @@ void TApdDataPacket::OnData(const QByteArray& bytes)
 {
     if (!Armed())
         return;
-    framer_.Feed(bytes.constData(), bytes.size(), [this](QByteArray&& line) {
-        // Every line re-arms: its successor gets the whole timeout. Reading
-        // the clock per line is cheap next to the rest of a line's way.
+    // Every line re-arms: its successor gets the whole timeout, counted from
+    // when its chunk arrived (all lines of a chunk arrive at once).
+    const qint64 arrivedMs = nowMs();
+    framer_.Feed(bytes.constData(), bytes.size(), [this, arrivedMs](QByteArray&& line) {
         const uint64_t arming = ++arming_;
-        armedAtMs_ = nowMs();
+        armedAtMs_ = arrivedMs;
         try {
             emit StringPacket(this, line);
         } catch (...) {

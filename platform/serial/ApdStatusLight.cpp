@@ -8,13 +8,6 @@
 #include <QRadialGradient>
 #include <QTimer>
 
-#include <sys/ioctl.h>
-
-namespace {
-// The modem lines the port reads (the outputs DTR and RTS are ours).
-constexpr int kInputLines = TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI;
-} // namespace
-
 // ---------------------------------------------------------------- the lamp
 
 TApdStatusLight::TApdStatusLight(QWidget* parent) : QWidget(parent)
@@ -133,14 +126,14 @@ void TApdSLController::DarkenAll()
 void TApdSLController::Start()
 {
     DarkenAll();
-    modem_ = port_->ModemLines().value_or(0) & kInputLines;
+    modem_ = port_->ModemLines().value_or(0);
     const TSerialLineEvents events = port_->LineEvents().value_or(TSerialLineEvents{});
     breaks_ = events.breaks;
     errors_ = events.errors;
     rxSinceTick_ = false;
-    Light(Lights.CTSLight, modem_ & TIOCM_CTS);
-    Light(Lights.DSRLight, modem_ & TIOCM_DSR);
-    Light(Lights.DCDLight, modem_ & TIOCM_CD);
+    Light(Lights.CTSLight, modem_ & mlCTS);
+    Light(Lights.DSRLight, modem_ & mlDSR);
+    Light(Lights.DCDLight, modem_ & mlDCD);
     timer_->start(TickMs());
 }
 
@@ -185,12 +178,12 @@ void TApdSLController::Tick()
         countDown(rxLeft_, Lights.RXDLight);
     rxSinceTick_ = false;
 
-    if (const std::optional<int> lines = port_->ModemLines()) {
-        const int now = *lines & kInputLines;
-        Light(Lights.CTSLight, now & TIOCM_CTS);
-        Light(Lights.DSRLight, now & TIOCM_DSR);
-        Light(Lights.DCDLight, now & TIOCM_CD);
-        if (now != modem_ && (now & TIOCM_RI)) {
+    if (const std::optional<TModemLines> lines = port_->ModemLines()) {
+        const TModemLines now = *lines;
+        Light(Lights.CTSLight, now & mlCTS);
+        Light(Lights.DSRLight, now & mlDSR);
+        Light(Lights.DCDLight, now & mlDCD);
+        if (now != modem_ && (now & mlRing)) {
             ringLeft_ = kRingOffTimeout;
             Light(Lights.RINGLight, true);
         }

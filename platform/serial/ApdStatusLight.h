@@ -95,7 +95,7 @@ private:
     QPointer<TApdComPort> port_;
     bool monitoring_ = false;
     QTimer* timer_ = nullptr;
-    int modem_ = 0;       // modem lines at the last look
+    int modem_ = 0;       // input lines (TModemLine bits) at the last look
     uint64_t breaks_ = 0; // counts at the last look
     uint64_t errors_ = 0;
     bool rxSinceTick_ = false; // bytes arrived since the last look

@@ -2,9 +2,8 @@
 
 #include "platform/base/AppPaths.h"
 #include "platform/base/IniFile.h"
+#include "platform/base/NativeName.h"
 #include "platform/serial/device/SerialDevice.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,8 +36,9 @@ QString DevicePathForPort(int n)
     const TIniFile ini(SerialDevicesFile());
     const QString key = QStringLiteral("COM%1").arg(n);
     const QString section = QStringLiteral("Devices");
-    if (ini.ValueExists(section, key))
-        return ini.ReadString(section, key, QString()).trimmed();
+    // A file name: its bytes, whatever they are, go to the system unchanged.
+    if (const auto path = ini.ReadBytes(section, key))
+        return NativeName::FromBytes(*path).trimmed();
     return builtInPath(n);
 }
 
@@ -53,7 +53,7 @@ bool PortPresent(int n)
         return !VirtualLinkPath(path).isEmpty();
     // A plain open and close, as any port scanner does; O_NONBLOCK keeps it
     // from waiting for carrier.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(NativeName::ToBytes(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return true;

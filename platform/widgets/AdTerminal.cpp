@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/base/Cp1252.h"
@@ -42,17 +43,22 @@ TAdTerminal::TAdTerminal(QWidget* parent) : QWidget(parent), font_(terminalFont(
     scrollBar_->setPageStep(TTerminalBuffer::ScreenRows);
     scrollBar_->setRange(0, 0);
     connect(scrollBar_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    connect(refreshTimer_, &QTimer::timeout, this, &TAdTerminal::Refresh);
 }
 
 TAdTerminal::~TAdTerminal() = default;
 
-void TAdTerminal::WriteString(const QByteArray& bytes)
+void TAdTerminal::WriteString(QByteArrayView bytes)
 {
     if (buffer_.Write(bytes) > 0)
         QApplication::beep(); // one beep for a burst of bells
-    if (!refreshPending_) {
-        refreshPending_ = true;
-        QMetaObject::invokeMethod(this, &TAdTerminal::Refresh, Qt::QueuedConnection);
+    // The first write after a quiet frame shows at the next turn of the event
+    // loop; a stream of them is drawn once a frame, not once a wake-up.
+    if (!refreshTimer_->isActive()) {
+        const qint64 wait = sinceRefresh_.isValid() ? kFrameMs - sinceRefresh_.elapsed() : 0;
+        refreshTimer_->start(int(qBound<qint64>(0, wait, qint64(kFrameMs))));
     }
 }
 
@@ -60,7 +66,7 @@ void TAdTerminal::WriteString(const QByteArray& bytes)
 // was at the bottom, otherwise keeps the rows the user looks at in place.
 void TAdTerminal::Refresh()
 {
-    refreshPending_ = false;
+    sinceRefresh_.start();
     const bool atBottom = scrollBar_->value() == scrollBar_->maximum();
     const long long moved = buffer_.ScrolledRows() - shownScrolled_;
     const int grown = buffer_.RowCount() - TTerminalBuffer::ScreenRows - scrollBar_->maximum();

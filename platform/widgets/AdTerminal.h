@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
 class QScrollBar;
+class QTimer;
 
 class TAdTerminal : public QWidget {
     Q_OBJECT
@@ -18,8 +20,10 @@ public:
     ~TAdTerminal() override;
 
     // Appends bytes as if they had arrived from a line; the text is taken at
-    // once and drawn shortly after, one paint for any number of writes.
-    void WriteString(const QByteArray& bytes);
+    // once and drawn shortly after: one paint for any number of writes, and
+    // while text streams in, one per frame (kFrameMs) at most.
+    void WriteString(QByteArrayView bytes);
+    static constexpr int kFrameMs = 16;
 
     bool Active() const { return active_; }
     void SetActive(bool on) { active_ = on; }
@@ -55,6 +59,7 @@ private:
     int cellWidth_ = 6;
     int lineHeight_ = 12;
     int ascent_ = 10;
-    bool refreshPending_ = false;
+    QTimer* refreshTimer_ = nullptr;
+    QElapsedTimer sinceRefresh_;  // invalid until the first refresh
     long long shownScrolled_ = 0; // buffer_.ScrolledRows() at the last refresh
 };

@@ -1,11 +1,30 @@
 #include "platform/widgets/TerminalBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 constexpr int kTabWidth = 8;
+
+// The first control byte (below 32) in [p, end), or end. Received lines are
+// long runs of printable bytes, so it looks at eight bytes at a time: a word
+// holds a byte below 32 exactly when (w - 0x20 in every byte) & ~w has a top
+// bit set somewhere.
+const char* FindControl(const char* p, const char* end)
+{
+    constexpr uint64_t kSpaces = 0x2020202020202020, kTopBits = 0x8080808080808080;
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if ((w - kSpaces) & ~w & kTopBits)
+            break;
+    }
+    while (p < end && uchar(*p) >= 32)
+        ++p;
+    return p;
 }
+} // namespace
 
 TTerminalBuffer::TTerminalBuffer() : cells_(size_t(Capacity) * Columns, ' ') { }
 
@@ -52,9 +71,7 @@ int TTerminalBuffer::Write(QByteArrayView bytes)
                 LineFeed();
             }
             const char* run = p;
-            const int room = Columns - col_;
-            while (p < end && p - run < room && uchar(*p) >= 32)
-                ++p;
+            p = FindControl(p, p + std::min<qsizetype>(Columns - col_, end - p));
             std::memcpy(RowData(count_ - ScreenRows + row_) + col_, run, size_t(p - run));
             col_ += int(p - run);
             continue;

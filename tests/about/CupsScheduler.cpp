@@ -147,6 +147,12 @@ bool TCupsScheduler::AddPdfPrinter()
         Admin({QStringLiteral("-d"), QStringLiteral("DialmiraPDF")});
 }
 
+bool TCupsScheduler::SetDefaultPaper(const QString& pageSize)
+{
+    return Admin({QStringLiteral("-p"), QStringLiteral("DialmiraPDF"), QStringLiteral("-o"),
+                  QStringLiteral("PageSize=") + pageSize});
+}
+
 bool TCupsScheduler::RemovePrinters() { return Admin({QStringLiteral("-x"), QStringLiteral("DialmiraPDF")}); }
 
 int TCupsScheduler::ActiveJobs() const { return countJobs(CUPS_WHICHJOBS_ACTIVE); }

@@ -18,6 +18,8 @@ public:
     bool Start();
     // Adds the queue "DialmiraPDF" (CUPS-PDF) and makes it the default.
     bool AddPdfPrinter();
+    // Sets the queue's default paper ("A4", "Letter", "A5").
+    bool SetDefaultPaper(const QString& pageSize);
     bool RemovePrinters();
     const QString& Error() const { return error_; }
 

@@ -35,6 +35,32 @@ QString pdfText(const QString& file)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
 }
 
+// The words of a PDF's first page with their boxes, and the page's size,
+// in points from the top-left corner.
+struct TPdfWords {
+    QSizeF page;
+    QList<QPair<QString, QRectF>> words;
+};
+
+TPdfWords pdfWords(const QString& file)
+{
+    const QString xhtml =
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), file, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\""));
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                                        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    TPdfWords result;
+    const QRegularExpressionMatch p = page.match(xhtml);
+    result.page = QSizeF(p.captured(1).toDouble(), p.captured(2).toDouble());
+    for (const QRegularExpressionMatch& w : word.globalMatch(xhtml)) {
+        const QPointF from(w.captured(1).toDouble(), w.captured(2).toDouble());
+        const QPointF to(w.captured(3).toDouble(), w.captured(4).toDouble());
+        result.words.append({w.captured(5), QRectF(from, to)});
+    }
+    return result;
+}
+
 QStringList numbered(int n)
 {
     QStringList lines;
@@ -127,6 +153,54 @@ private slots:
         QVERIFY(tbPrintStrings(numbered(150), &font, true, 0.75f, 0.5f, 0.75f, 0.5f, 6, DefaultPrintHeader,
                                DefaultPrintFooter, QString()) >= 3);
         QCOMPARE(scheduler->AllJobs(), jobs);
+    }
+
+    // The page is laid out on the default printer's own paper and printable
+    // area (on the PDF queue that is the whole sheet): margins and line pitch
+    // come out as asked, whatever the paper.
+    void pageFollowsTheDefaultPrintersPaper_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QSizeF>("sheet"); // points
+        QTest::addColumn<float>("leftMargin");
+        QTest::addColumn<double>("left"); // points
+        QTest::newRow("Letter") << "Letter" << QSizeF(612, 792) << 0.75f << 54.0;
+        QTest::newRow("A5") << "A5" << QSizeF(421, 595) << 0.75f << 54.0;
+        QTest::newRow("A4, from the sheet's edge") << "A4" << QSizeF(595, 842) << 0.0f << 0.0;
+        QTest::newRow("Letter, from the sheet's edge") << "Letter" << QSizeF(612, 792) << 0.0f << 0.0;
+    }
+    void pageFollowsTheDefaultPrintersPaper()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, sheet);
+        QFETCH(float, leftMargin);
+        QFETCH(double, left);
+        QVERIFY2(scheduler->AddPdfPrinter() && scheduler->SetDefaultPaper(paper), qPrintable(scheduler->Error()));
+        const auto restore = qScopeGuard([] { scheduler->SetDefaultPaper(QStringLiteral("A4")); });
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(8);
+        QCOMPARE(tbPrintStrings(numbered(20), &font, false, leftMargin, 0.5f, 0.75f, 0.5f, 6, {}, {}, QString()), 1);
+        const QString pdf = newPdf();
+        QVERIFY(!pdf.isEmpty());
+
+        const TPdfWords words = pdfWords(pdf);
+        QVERIFY2(qAbs(words.page.width() - sheet.width()) < 1 && qAbs(words.page.height() - sheet.height()) < 1,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(words.page.width()).arg(words.page.height())));
+        QList<QRectF> lines; // the box of each line's first word
+        for (const auto& [text, box] : words.words)
+            if (text == QLatin1String("Report"))
+                lines << box;
+        QCOMPARE(lines.size(), 20);
+        for (int i = 0; i < lines.size(); ++i) {
+            // The queue's A5 is 421 pt wide, a hair wider than the 419.5 pt
+            // of 148 mm that the page is drawn on: it lands half a point in.
+            QVERIFY2(qAbs(lines[i].left() - left) < 1, qPrintable(QString::number(lines[i].left())));
+            if (i > 0) // 6 lines per inch
+                QVERIFY2(qAbs(lines[i].top() - lines[i - 1].top() - 12) < 0.05,
+                         qPrintable(QString::number(lines[i].top() - lines[i - 1].top())));
+        }
+        // The first line's cell starts 0.75 inches from the top; its letters a little below.
+        QVERIFY2(lines[0].top() >= 54 && lines[0].top() < 57, qPrintable(QString::number(lines[0].top())));
     }
 
     void printInfoReportsOnePage()

@@ -467,6 +467,37 @@ private slots:
         QVERIFY(!w.ApdComPortMain->Open());
         QCOMPARE(errors_.size(), 1);
         QVERIFY2(errors_[0].contains(QLatin1String("ie_BadId")), qPrintable(errors_[0]));
+        // Short, as the settings asked: the terminal left visible has no room
+        // there and covers nothing of the front panel.
+        QCOMPARE(w.Height(), TfrmMain::MinHeight);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        verifyFrontPanelUncovered(w);
+        QVERIFY(w.AdTerminalMain->visibleRegion().isEmpty());
+    }
+
+    void shortWindowNeverShowsTheTerminal_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("minimum") << 240;
+        QTest::newRow("top of the hidden band") << 250;
+    }
+    void shortWindowNeverShowsTheTerminal()
+    {
+        // Whatever left the terminal visible, a window that short has no
+        // room for it.
+        QFETCH(int, height);
+        TfrmMain w;
+        w.mnuAutoOpenCOMPort->setChecked(false);
+        w.mnuShowTerminal->setChecked(true);
+        w.SetHeight(height);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.AdTerminalMain->isHidden());
+        QCOMPARE(w.PanelTerminal->height(), 0);
+        verifyFrontPanelUncovered(w);
+        w.SetHeight(TfrmMain::MaxHeight); // room again: there it is, whole
+        QCOMPARE(w.PanelTerminal->geometry(), QRect(15, 186, 572, 207));
+        QCOMPARE(w.AdTerminalMain->geometry(), QRect(QPoint(0, 0), QSize(572, 207)));
     }
 
     void errorInFormCloseKeepsTheWindowOpen()
@@ -506,6 +537,9 @@ private slots:
             << QStringList{"104.7", "123456", "123456"} << QByteArray("88.8");
         QTest::newRow("a trailing blank counts and stays")
             << QByteArray("104.7") << QStringList{"ok:98.1 "} << QStringList{"104.7"} << QByteArray("98.1 ");
+        QTest::newRow("a stored 8-bit text is offered as its characters")
+            << QByteArray("98.5\xB0") << QStringList{"ok"} << QStringList{QStringLiteral("98.5\u00B0")}
+            << QByteArray("98.5\xB0");
         QTest::newRow("a stored text too long: Cancel never ends it")
             << QByteArray("1234567") << QStringList{"cancel", "cancel", "cancel", "ok:87.5"}
             << QStringList{"1234567", "1234567", "1234567", "1234567"} << QByteArray("87.5");
@@ -555,6 +589,23 @@ private slots:
     }
 
 private:
+    // The front panel's fields, its picture and the terminal label take
+    // what is at their place: nothing lies over them.
+    static void verifyFrontPanelUncovered(TfrmMain& w)
+    {
+        QWidget* client = w.centralWidget();
+        const QList<std::pair<QWidget*, QPoint>> spots = {
+            {w.mmLabelRT, w.mmLabelRT->geometry().center()},
+            {w.mmLabelPS, w.mmLabelPS->geometry().center()},
+            {w.LabelHideTerm, w.LabelHideTerm->geometry().center()},
+            {w.Image1, QPoint(300, 160)}, // the preset keys
+            {w.Image1, QPoint(300, 184)}, // the panel's last row
+        };
+        for (const auto& [part, at] : spots)
+            QCOMPARE(client->childAt(w.PanelRadio->mapTo(client, at)), part);
+        QVERIFY(!w.PanelTerminal->geometry().intersects(w.PanelRadio->geometry()));
+    }
+
     QStringList errors_;
     std::optional<TScopedHook> sink_;
 };

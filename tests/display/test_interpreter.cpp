@@ -53,7 +53,7 @@ private slots:
         QFETCH(QByteArray, text);
         const TDisplayChange change = InterpretLine(line);
         QCOMPARE(change.Field, field);
-        QCOMPARE(change.Text, text);
+        QCOMPARE(change.Text.toByteArray(), text);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,12 @@ public:
     }
     const QString& SlavePath() const { return slave_; }
     bool Write(const QByteArray& bytes) const { return writeAll(master_, bytes); }
+    // Bytes written to the slave side that wait to be read here.
+    int Waiting() const
+    {
+        int n = -1;
+        return ::ioctl(master_, FIONREAD, &n) == 0 ? n : -1;
+    }
 
     static bool writeAll(int fd, const QByteArray& bytes)
     {
@@ -366,6 +373,151 @@ private slots:
         QVERIFY2(!QFileInfo(link).isSymLink(), "closing the port leaves its link behind");
     }
 
+    // A logout, kill or Ctrl+C closes the window as File > Exit does: port
+    // closed, settings written, link removed; then the program ends as the
+    // signal would have ended it.
+    void stopSignalsRunTheStopSequence_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<bool>("portOpen"); // opened at start: the signal comes during the open wait
+        QTest::newRow("SIGTERM, port open") << int(SIGTERM) << true;
+        QTest::newRow("SIGINT, port closed") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP, port open") << int(SIGHUP) << true;
+    }
+    void stopSignalsRunTheStopSequence()
+    {
+        QFETCH(int, sig);
+        QFETCH(bool, portOpen);
+        QTemporaryDir folder;
+        const QString link = folder.filePath(QStringLiteral("encoder"));
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        QProcess app;
+        startVirtual(app, folder, portOpen);
+        if (portOpen) // the signal comes while the port settles, before the window shows
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
+        else
+            QVERIFY(!waitForWindow(Session(x_.Display())).isEmpty());
+
+        ::kill(pid_t(app.processId()), sig);
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(app.exitCode(), sig);
+        QVERIFY2(!QFileInfo(link).isSymLink(), "the link stays behind");
+        QVERIFY(!QFileInfo::exists(link + QStringLiteral(".lock")));
+        QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("StnFreq")), QStringLiteral("104.7"));
+        QCOMPARE(ReadIni(ini, QStringLiteral("Port Settings"), QStringLiteral("BaudRate")), QStringLiteral("9600"));
+    }
+
+    void secondSignalWhileClosingEndsAtOnce()
+    {
+        QTemporaryDir folder;
+        const QString link = folder.filePath(QStringLiteral("encoder"));
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        QProcess app;
+        startVirtual(app, folder, true);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
+        ::kill(pid_t(app.processId()), SIGTERM);
+        // The link goes as the port closes; the close wait follows, and only
+        // then are the settings written.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), 10000);
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(app.exitCode(), int(SIGTERM));
+        QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("StnFreq")), QStringLiteral("<absent>"));
+    }
+
+    // A run that is killed leaves its link; by the next start the
+    // pseudo-terminal it names may be another program's. The next start
+    // takes the port over without touching that terminal.
+    void linkLeftByAKilledRunIsReplaced()
+    {
+        QTemporaryDir folder;
+        const QString link = folder.filePath(QStringLiteral("encoder"));
+        {
+            QProcess first;
+            startVirtual(first, folder, true);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
+            ::kill(pid_t(first.processId()), SIGKILL);
+            QVERIFY(first.waitForFinished(10000));
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        Pty other;
+        QVERIFY(QFile::remove(link) && QFile::link(other.SlavePath(), link));
+
+        QProcess app;
+        startVirtual(app, folder, true);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link) != other.SlavePath(), 10000);
+        QVERIFY(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")));
+        const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        QVERIFY(Pty::writeAll(fd, "DPS=AGAIN\r"));
+        ::close(fd);
+        Session s(x_.Display());
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("AGAIN", 8, 0), QRect(150, 60, 20, 80)), 10000);
+        QCOMPARE(other.Waiting(), 0);
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void noDisplayIsOneClearLine()
+    {
+        QTemporaryDir folder;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(exe, {});
+        QVERIFY(app.waitForFinished(20000));
+        const QString said = QString::fromLocal8Bit(app.readAllStandardError()).trimmed();
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY2(!said.contains(u'\n'), qPrintable(said));
+        QVERIFY2(said.contains(QLatin1String("no display to show the window on")) &&
+                     said.contains(QLatin1String("Set DISPLAY")),
+                 qPrintable(said));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("Sonavix.ini"))));
+    }
+
+    // Trying Dialmira without hardware is one command: it says where to
+    // write, and what is written there shows on the radio.
+    void tryingWithoutHardwareIsOneCommand()
+    {
+        Session s(x_.Display());
+        QProcess run;
+        QProcessEnvironment env = s.env();
+        env.insert(QStringLiteral("DIALMIRA_BUILD_DIR"), QFileInfo(QStringLiteral(DIALMIRA_EXE)).path());
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(DIALMIRA_SCRIPTS "/run-virtual"), {});
+        QVERIFY(run.waitForStarted());
+        QString told;
+        QTRY_VERIFY_WITH_TIMEOUT((told += QString::fromLocal8Bit(run.readAllStandardOutput())).contains(u'>'), 10000);
+        const QString link = told.section(QStringLiteral("> "), -1).section(u'\n', 0, 0).trimmed();
+        QVERIFY2(link.startsWith(u'/'), qPrintable(told));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")), 10000);
+        const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        QVERIFY(Pty::writeAll(fd, "DPS=TRY IT\r"));
+        ::close(fd);
+        // A first start: the window stands centred on the screen.
+        const QPoint at = windowPosition(s, waitForWindow(s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Find(s.Screenshot(), Field("TRY IT", 8, 0), QRect(at + QPoint(150, 60), QSize(20, 80))), 10000);
+
+        // Asked to stop, the program closes as File > Exit does and its
+        // folder goes with it.
+        const QString folder = QFileInfo(link).path();
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Sonavix.ini")));
+        ::kill(pid_t(run.processId()), SIGTERM);
+        QVERIFY(run.waitForFinished(10000));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     // What one run received is captured as it arrived, byte for byte, and
     // a second run that replays the capture, with no port, shows it again
     // and captures the very same lines.
@@ -462,6 +614,25 @@ private slots:
     }
 
 private:
+    // Starts a copy of the program in folder, with COM7 a virtual port
+    // published at folder/encoder.
+    void startVirtual(QProcess& app, const QTemporaryDir& folder, bool autoOpen)
+    {
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        if (!QFileInfo::exists(exe))
+            QFile::copy(QStringLiteral(DIALMIRA_EXE), exe);
+        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
+                  QStringLiteral("[Devices]\nCOM7=virtual:%1\n[Port Settings]\nPort=7\n[Application]\n"
+                                 "AutoOpenComPort=%2\nLeft=0\nTop=0\nSkinned=0\n")
+                      .arg(folder.filePath(QStringLiteral("encoder")))
+                      .arg(autoOpen ? 1 : 0));
+        const Session s(x_.Display());
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+    }
+
     static QList<TCapturedLine> captured(const QString& path)
     {
         QString error;
@@ -519,6 +690,13 @@ private:
             QTest::qWait(200);
         }
         return {};
+    }
+
+    static QPoint windowPosition(const Session& s, const QString& window)
+    {
+        const QString out = s.Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+        const QString xy = out.section(QStringLiteral("Position: "), 1, 1).section(u' ', 0, 0);
+        return QPoint(xy.section(u',', 0, 0).toInt(), xy.section(u',', 1, 1).toInt());
     }
 
     static int windowHeight(const Session& s, const QString& window)

@@ -4,6 +4,7 @@
 
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
+#include "display/MMLedLabel.h"
 #include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdDataPacket.h"
@@ -93,6 +94,29 @@ private slots:
         rig.window.ApdDataPacketMainStringPacket(rig.window.ApdDataPacketMain, QByteArray("RT x\0y", 6));
         QVERIFY(rig.tap.lines.isEmpty()); // posted, not sent
         QTRY_COMPARE(rig.tap.lines, QList<QByteArray>{QByteArray("RT x\0y", 6)});
+    }
+
+    void aBurstSharesOneWakeUpButEachLineIsAMessage()
+    {
+        TLinkRig rig;
+        for (const char* line : {"PS=ONE", "TEXT=two", "three"})
+            rig.window.ApdDataPacketMainStringPacket(rig.window.ApdDataPacketMain, line);
+        QCOMPARE(rig.window.DataPacketQueue->Pending(), 3);
+        QCoreApplication::sendPostedEvents(rig.window.DataPacketQueue);
+        QCOMPARE(rig.tap.lines, (QList<QByteArray>{"PS=ONE", "TEXT=two", "three"}));
+        QCOMPARE(rig.window.DataPacketQueue->Pending(), 0);
+        QCOMPARE(rig.window.mmLabelRT->Caption(), QByteArray(" two"));
+    }
+
+    void recordsStillQueuedGoWithTheWindow()
+    {
+        // Freed with the window's queue (the sanitizer build checks for leaks).
+        auto window = std::make_unique<TfrmMain>();
+        window->ApdDataPacketMainStringPacket(window->ApdDataPacketMain, "PS=LEFT");
+        window->ApdDataPacketMainStringPacket(window->ApdDataPacketMain, "TEXT=behind");
+        QCOMPARE(window->DataPacketQueue->Pending(), 2);
+        window.reset();
+        QCoreApplication::processEvents(); // the wake-up went with the queue
     }
 
     void openAndCloseWaitAndApplyTheMenuRule()

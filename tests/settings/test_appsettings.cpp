@@ -4,6 +4,7 @@
 #include "display/MMLedLabel.h"
 #include "platform/base/Errors.h"
 #include "platform/base/IniFile.h"
+#include "platform/base/IntegerText.h"
 #include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
 #include "support/TestHooks.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -45,8 +47,12 @@ private slots:
     void firstStartThenClose();
     void loadsKeyByKey_data();
     void loadsKeyByKey();
+    void frequencyKeepsItsBytes_data();
+    void frequencyKeepsItsBytes();
     void placesTheWindow_data();
     void placesTheWindow();
+    void farStoredPlaces_data();
+    void farStoredPlaces();
     void hiddenTerminalShrinksAfterCentring();
     void saveThenLoadRestoresEverything();
     void unwritableFileKeepsTheWindowOpen();
@@ -150,6 +156,50 @@ void TestAppSettings::loadsKeyByKey()
     QCOMPARE(w->Height(), terminal ? TfrmMain::MaxHeight : TfrmMain::MinHeight);
 }
 
+void TestAppSettings::frequencyKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("shown"); // the frequency field's bytes after loading
+    QTest::addColumn<QByteArray>("typed"); // set before saving; empty: left alone
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("8-bit degree sign") << QByteArray("98.5\xB0") << QByteArray("98.5\xB0") << QByteArray()
+                                       << QByteArray("98.5\xB0");
+    QTest::newRow("8-bit accented letters")
+        << QByteArray("\xE9\xE8") << QByteArray("\xE9\xE8") << QByteArray() << QByteArray("\xE9\xE8");
+    QTest::newRow("UTF-8 of an earlier version, left alone") << QByteArray("\xE2\x82\xAC"
+                                                                           "9")
+                                                             << QByteArray("\x80"
+                                                                           "9")
+                                                             << QByteArray()
+                                                             << QByteArray("\xE2\x82\xAC"
+                                                                           "9");
+    QTest::newRow("typed euro sign") << QByteArray("\xE2\x82\xAC"
+                                                   "9")
+                                     << QByteArray("\x80"
+                                                   "9")
+                                     << QByteArray("\x80"
+                                                   "8")
+                                     << QByteArray("\x80"
+                                                   "8");
+}
+
+// The settings file holds the frequency as the bytes the frequency field
+// shows, and writes back what it read unchanged.
+void TestAppSettings::frequencyKeepsItsBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, saved);
+    auto w = windowLoading("; mine\r\n[Application]\r\nStnFreq=" + stored + "\r\n");
+    QCOMPARE(w->mmLabelFreq->Caption(), shown);
+    if (!typed.isEmpty())
+        w->mmLabelFreq->SetCaption(typed);
+    w->SaveAppSettings();
+    const QByteArray file = SettingsFile::Read();
+    QVERIFY2(file.startsWith("; mine\r\n[Application]\r\nStnFreq=" + saved + "\r\n"), file.constData());
+}
+
 void TestAppSettings::placesTheWindow_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -189,6 +239,41 @@ void TestAppSettings::placesTheWindow()
     // A window reaching past the monitor's right edge ends on that edge.
     const int left = offset.x() + frame.width() < m.width() ? offset.x() : m.width() - frame.width();
     QCOMPARE(frame.topLeft(), m.topLeft() + QPoint(left, offset.y()));
+}
+
+void TestAppSettings::farStoredPlaces_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("onRightEdge"); // else at the stored left
+    QTest::addColumn<bool>("lowest");      // at the last top a frame can have, else at the stored top
+    QTest::newRow("Left and Top 2^31 - 1")
+        << QByteArray("[Application]\nLeft=0x7FFFFFFF\nTop=0x7FFFFFFF\n") << true << true;
+    QTest::newRow("Left one short of the largest int")
+        << QByteArray("[Application]\nLeft=2147483646\nTop=-2147483648\n") << true << false;
+    QTest::newRow("Left and Top -2^31") << QByteArray("[Application]\nLeft=$80000000\nTop=$80000000\n") << false
+                                        << false;
+}
+
+// However far away the stored place, the window takes a place that exists,
+// and the next save stores that place.
+void TestAppSettings::farStoredPlaces()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, onRightEdge);
+    QFETCH(bool, lowest);
+    auto w = windowLoading(file);
+    const QRect frame = w->FrameRect();
+    const QRect m = monitor0();
+    const QByteArray text = SettingsFile::Read();
+    const qint64 storedLeft = ParseInteger(*IniText::Value(text, kApp, u"Left")).value();
+    const qint64 storedTop = ParseInteger(*IniText::Value(text, kApp, u"Top")).value();
+    QCOMPARE(frame.left(), onRightEdge ? m.right() + 1 - frame.width() : m.left() + storedLeft);
+    QCOMPARE(frame.top(), lowest ? INT_MAX - frame.height() : m.top() + storedTop);
+
+    w->SaveAppSettings();
+    const QByteArray saved = SettingsFile::Read();
+    QCOMPARE(IniText::Value(saved, kApp, u"Left"), QString::number(qint64(frame.left()) - m.left()));
+    QCOMPARE(IniText::Value(saved, kApp, u"Top"), QString::number(qint64(frame.top()) - m.top()));
 }
 
 void TestAppSettings::hiddenTerminalShrinksAfterCentring()

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 using Monitors = QList<QRect>;
 Q_DECLARE_METATYPE(std::optional<QPoint>)
 
@@ -18,6 +20,10 @@ class TestWindowPlacement : public QObject {
 private slots:
     void restoredPosition_data();
     void restoredPosition();
+    void extremeOffsets_data();
+    void extremeOffsets();
+    void offsetOnItsMonitor_data();
+    void offsetOnItsMonitor();
     void monitorHolding_data();
     void monitorHolding();
     void saveThenRestore_data();
@@ -76,6 +82,63 @@ void TestWindowPlacement::restoredPosition()
     QCOMPARE(WindowPlacement::RestoredPosition(monitors, frame, monitorNum, offset), expected);
 }
 
+// Stored offsets may be anything an int holds; the sums with a monitor's
+// origin go beyond it, and the place that comes out is still a place a
+// frame of this size can have.
+void TestWindowPlacement::extremeOffsets_data()
+{
+    QTest::addColumn<int>("monitorNum");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QPoint>("expected");
+    const int maxTop = INT_MAX - 480; // the frame's bottom edge is the last int
+    QTest::newRow("Left 2^31 - 1: on the right edge") << 0 << QPoint(INT_MAX, 0) << QPoint(1920 - 610, 0);
+    QTest::newRow("Left whose right edge is just past 2^31") << 0 << QPoint(INT_MAX - 609, 7) << QPoint(1310, 7);
+    QTest::newRow("Left whose right edge is just below 2^31") << 0 << QPoint(INT_MAX - 611, 7) << QPoint(1310, 7);
+    QTest::newRow("Left 2^31 - 1 on monitor 1") << 1 << QPoint(INT_MAX, 0) << QPoint(1920 + 1280 - 610, 0);
+    QTest::newRow("Left -2^31") << 0 << QPoint(INT_MIN, 0) << QPoint(INT_MIN, 0);
+    QTest::newRow("Left -2^31 on monitor 1") << 1 << QPoint(INT_MIN, 0) << QPoint(INT_MIN + 1920, 0);
+    QTest::newRow("Left -2^31 on monitor 2, left of the origin") << 2 << QPoint(INT_MIN, 0) << QPoint(INT_MIN, -900);
+    QTest::newRow("Left -2^31 + 1 on monitor 2") << 2 << QPoint(INT_MIN + 1, 5) << QPoint(INT_MIN, -895);
+    QTest::newRow("Top 2^31 - 1") << 0 << QPoint(5, INT_MAX) << QPoint(5, maxTop);
+    QTest::newRow("Top just above the last place") << 0 << QPoint(5, maxTop + 1) << QPoint(5, maxTop);
+    QTest::newRow("Top at the last place") << 0 << QPoint(5, maxTop) << QPoint(5, maxTop);
+    QTest::newRow("Top -2^31") << 0 << QPoint(5, INT_MIN) << QPoint(5, INT_MIN);
+    QTest::newRow("Top -2^31 on monitor 2, above the origin") << 2 << QPoint(5, INT_MIN) << QPoint(-1595, INT_MIN);
+    QTest::newRow("Top -2^31 + 900 on monitor 2") << 2 << QPoint(5, INT_MIN + 900) << QPoint(-1595, INT_MIN);
+    QTest::newRow("both 2^31 - 1 on monitor 1") << 1 << QPoint(INT_MAX, INT_MAX) << QPoint(2590, maxTop);
+}
+
+void TestWindowPlacement::extremeOffsets()
+{
+    QFETCH(int, monitorNum);
+    QFETCH(QPoint, offset);
+    QFETCH(QPoint, expected);
+    const QPoint place = WindowPlacement::RestoredPosition(kThree, kWindow.translated(218, 154), monitorNum, offset);
+    QCOMPARE(place, expected);
+    const QRect frame = kWindow.translated(place);
+    QCOMPARE(frame.size(), kWindow.size()); // its far edges are ints as well
+}
+
+void TestWindowPlacement::offsetOnItsMonitor_data()
+{
+    QTest::addColumn<int>("monitorNum");
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("on monitor 1") << 1 << QPoint(2000, 30) << QPoint(80, 30);
+    QTest::newRow("on monitor 2") << 2 << QPoint(-1500, -850) << QPoint(100, 50);
+    QTest::newRow("far left of monitor 1") << 1 << QPoint(INT_MIN, 0) << QPoint(INT_MIN, 0);
+    QTest::newRow("far right of monitor 2") << 2 << QPoint(INT_MAX - 610, INT_MAX - 480) << QPoint(INT_MAX, INT_MAX);
+    QTest::newRow("far up the left of monitor 1") << 1 << QPoint(INT_MIN + 1920, INT_MIN) << QPoint(INT_MIN, INT_MIN);
+}
+
+void TestWindowPlacement::offsetOnItsMonitor()
+{
+    QFETCH(int, monitorNum);
+    QFETCH(QPoint, place);
+    QFETCH(QPoint, expected);
+    QCOMPARE(WindowPlacement::OffsetOn(kThree[monitorNum], kWindow.translated(place)), expected);
+}
+
 void TestWindowPlacement::monitorHolding_data()
 {
     QTest::addColumn<Monitors>("monitors");
@@ -93,6 +156,8 @@ void TestWindowPlacement::monitorHolding_data()
     QTest::newRow("on none, below monitor 1's bottom but beside 0's") << kThree << QPoint(2500, 1050) << 1;
     QTest::newRow("on none, far above-left: nearest is 2") << kThree << QPoint(-3000, -3000) << 2;
     QTest::newRow("no monitors") << Monitors{} << QPoint(0, 0) << 0;
+    QTest::newRow("on none, at the far corner of the int range") << kThree << QPoint(INT_MAX - 610, INT_MAX - 480) << 1;
+    QTest::newRow("on none, at the near corner of the int range") << kThree << QPoint(INT_MIN, INT_MIN) << 2;
 }
 
 void TestWindowPlacement::monitorHolding()

@@ -72,7 +72,7 @@ long ResidentKb()
 // Checks each WM_DATAPKT as the window receives it: the next number, whole.
 class TSequenceTap : public QObject {
 public:
-    explicit TSequenceTap(TfrmMain* w) { w->installEventFilter(this); }
+    explicit TSequenceTap(TfrmMain* w) { w->DataPacketQueue->installEventFilter(this); }
     qint64 received = 0;
     qint64 wrong = 0;
     QByteArray firstWrong;

@@ -1,7 +1,8 @@
 #pragma once
-// Records every WM_DATAPKT that reaches a window, before the window handles
-// it: the lines in the order they are handed over.
+// Records every WM_DATAPKT a window's queue delivers, before the window
+// handles it: the lines in the order they are handed over.
 
+#include "app/rdsMain.h"
 #include "display/DataPacket.h"
 
 #include <QByteArray>
@@ -10,7 +11,7 @@
 
 class TPacketTap : public QObject {
 public:
-    explicit TPacketTap(QObject* window) { window->installEventFilter(this); }
+    explicit TPacketTap(TfrmMain* w) { w->DataPacketQueue->installEventFilter(this); }
     QList<QByteArray> lines;
     int badWParams = 0;
 

@@ -1,14 +1,17 @@
 #include "platform/serial/device/SerialDevice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/NativeName.h"
+#include "platform/serial/device/DeviceAccess.h"
 #include "platform/serial/device/SerialTermios.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -21,7 +24,19 @@ constexpr size_t kReadBufferSize = 16384;
 const QString kNoDevice = QStringLiteral("ie_BadId - Specified comport doesn't exist");
 const QString kBusy = QStringLiteral("ie_Open - device already open");
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) { return NativeName::ToBytes(path); }
+
+// The path a symbolic link points to, made absolute; empty when path is no
+// link.
+QString linkTarget(const QString& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(nativePath(path).constData(), target, sizeof target);
+    if (length < 0 || length == ssize_t(sizeof target))
+        return QString();
+    const QString name = NativeName::FromBytes(QByteArrayView(target, length));
+    return name.startsWith(u'/') ? name : QDir::cleanPath(QFileInfo(path).absolutePath() + u'/' + name);
+}
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -33,24 +48,23 @@ bool isPseudoTerminal(int fd)
         major(st.st_rdev) <= kPtySlaveMajorLast;
 }
 
-// The group that owns a device node, for the permission hint.
-QString deviceGroup(const QString& path)
-{
-    struct stat st { };
-    if (::stat(nativePath(path).constData(), &st) != 0)
-        return QStringLiteral("dialout");
-    if (const group* g = ::getgrgid(st.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QStringLiteral("dialout");
-}
-
 } // namespace
+
+QString VirtualLockPath(const QString& linkPath) { return linkPath + QStringLiteral(".lock"); }
 
 QString VirtualLinkPath(const QString& devicePath)
 {
     return devicePath.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive)
         ? devicePath.mid(kVirtualDevicePrefix.size())
         : QString();
+}
+
+std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
+                                              const TSerialConfig& config)
+{
+    auto device = std::make_unique<TSerialDevice>();
+    device->Open(devicePath, shownAs, config);
+    return device;
 }
 
 TSerialDevice::TSerialDevice() = default;
@@ -60,6 +74,11 @@ TSerialDevice::~TSerialDevice() { Close(); }
 void TSerialDevice::Fail(const QString& message) const
 {
     throw EComPort(QStringLiteral("%1\nPort: %2").arg(message, shownAs_));
+}
+
+void TSerialDevice::FailPublish(const QString& linkPath, const QString& why) const
+{
+    Fail(QStringLiteral("The virtual port cannot be published at %1: %2").arg(linkPath, why));
 }
 
 void TSerialDevice::FailErrno(int error, const QString& path) const
@@ -73,13 +92,7 @@ void TSerialDevice::FailErrno(int error, const QString& path) const
     case EBUSY:
     case EWOULDBLOCK: Fail(kBusy);
     case EACCES:
-    case EPERM: {
-        const QString group = deviceGroup(path);
-        Fail(QStringLiteral("Access to %1 was refused (%2).\nThe user needs access to this device: on Debian, "
-                            "become a member of the group \"%3\" (sudo adduser $USER %3), then log out and "
-                            "log in again.")
-                 .arg(path, errnoText(error), group));
-    }
+    case EPERM: Fail(AccessRefusedMessage(path, errnoText(error), NodeOwnership(path)));
     default: Fail(QStringLiteral("%1: %2").arg(path, errnoText(error)));
     }
 }
@@ -125,6 +138,9 @@ void TSerialDevice::OpenTty(const QString& path)
 
 void TSerialDevice::OpenVirtual(const QString& linkPath)
 {
+    // The lock comes first: a port that another run serves gets no
+    // pseudo-terminal of ours and its link stays as it is.
+    TakeLinkLock(linkPath);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master < 0)
         FailErrno(errno, QStringLiteral("/dev/ptmx"));
@@ -140,31 +156,65 @@ void TSerialDevice::OpenVirtual(const QString& linkPath)
     PublishLink(linkPath, QString::fromLocal8Bit(name));
 }
 
-// A link is ours to replace only when it points into /dev/pts at a
-// pseudo-terminal that no longer exists: what an earlier run left behind.
-// A live target means another program serves that port right now.
+// A link counts as served only while the run that published it lives: that
+// run holds an flock on the lock file beside it, and the kernel lets go of
+// the lock when the run ends, however it ends. Whoever gets the lock may
+// therefore replace the link, wherever it points now.
+void TSerialDevice::TakeLinkLock(const QString& linkPath)
+{
+    const QString lockPath = VirtualLockPath(linkPath);
+    const QByteArray path = nativePath(lockPath);
+    auto refuse = [&](const QString& why) { FailPublish(linkPath, QStringLiteral("%1 (%2)").arg(lockPath, why)); };
+    // The run that held the lock removes its file on closing; a file opened
+    // just before that locks nothing, so the lock counts only when the path
+    // still names the file it was taken on.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Never through a symbolic link, and never anything but a plain file.
+        const int fd =
+            ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0)
+            refuse(errnoText(errno));
+        struct stat held { };
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            refuse(QStringLiteral("not a lock file"));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                Fail(kBusy); // another run serves this link right now
+            refuse(errnoText(error));
+        }
+        struct stat named { };
+        if (::stat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            linkLock_ = fd;
+            lockPath_ = lockPath;
+            return;
+        }
+        ::close(fd);
+    }
+    Fail(kBusy);
+}
+
+// Called with the lock held: a symbolic link into /dev/pts is what an
+// earlier run left behind and is replaced without ever opening its target,
+// which may by now be another program's terminal. Any other file of that
+// name is not ours and stays.
 void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
 {
     const QByteArray link = nativePath(linkPath);
     struct stat st { };
     if (::lstat(link.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
-            Fail(
-                QStringLiteral("The virtual port cannot be published at %1: another file has that name").arg(linkPath));
-        const QString old = QFile::symLinkTarget(linkPath);
-        if (!old.startsWith(QStringLiteral("/dev/pts/")))
-            Fail(
-                QStringLiteral("The virtual port cannot be published at %1: another link has that name").arg(linkPath));
-        if (::stat(link.constData(), &st) == 0)
-            Fail(kBusy);
-        ::unlink(link.constData());
+            FailPublish(linkPath, QStringLiteral("another file has that name"));
+        if (!linkTarget(linkPath).startsWith(QStringLiteral("/dev/pts/")))
+            FailPublish(linkPath, QStringLiteral("another link has that name"));
+        if (::unlink(link.constData()) != 0)
+            FailPublish(linkPath, errnoText(errno));
     }
-    if (::symlink(nativePath(target).constData(), link.constData()) != 0) {
-        const int error = errno;
-        if (error == EEXIST)
-            Fail(kBusy);
-        Fail(QStringLiteral("The virtual port cannot be published at %1: %2").arg(linkPath, errnoText(error)));
-    }
+    if (::symlink(nativePath(target).constData(), link.constData()) != 0)
+        FailPublish(linkPath, errnoText(errno));
     linkPath_ = linkPath;
     linkTarget_ = target;
 }
@@ -173,10 +223,18 @@ void TSerialDevice::Close()
 {
     if (!linkPath_.isEmpty()) {
         // Only our own link goes; someone may have replaced it meanwhile.
-        if (QFile::symLinkTarget(linkPath_) == linkTarget_)
+        if (linkTarget(linkPath_) == linkTarget_)
             ::unlink(nativePath(linkPath_).constData());
         linkPath_.clear();
         linkTarget_.clear();
+    }
+    if (linkLock_ >= 0) {
+        // Removed while still held, so that nobody takes a lock on a file
+        // that is about to go (see TakeLinkLock).
+        ::unlink(nativePath(lockPath_).constData());
+        ::close(linkLock_);
+        linkLock_ = -1;
+        lockPath_.clear();
     }
     if (virtualSlave_ >= 0)
         ::close(virtualSlave_);
@@ -218,16 +276,29 @@ void TSerialDevice::Configure(const TSerialConfig& config)
 
 TSerialDevice::ReadResult TSerialDevice::Read(QByteArray& out, int* error)
 {
-    if (buffer_.empty())
+    // Unmarked bytes go straight into out, which keeps its capacity from
+    // one read to the next.
+    char* target = nullptr;
+    if (marked_) {
         buffer_.resize(kReadBufferSize);
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        target = buffer_.data();
+    } else {
+        out.resize(kReadBufferSize);
+        target = out.data();
+    }
+    const ssize_t n = ::read(fd_, target, kReadBufferSize);
+    const int readError = n < 0 ? errno : 0;
     if (n > 0) {
-        out = marked_ ? markedInput_.Decode(buffer_.data(), n) : QByteArray(buffer_.data(), n);
+        if (marked_)
+            out = markedInput_.Decode(buffer_.data(), n);
+        else
+            out.resize(n);
         return ReadResult::Data;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+    out.resize(0);
+    if (readError == EAGAIN || readError == EINTR)
         return ReadResult::Empty;
-    *error = n < 0 ? errno : 0;
+    *error = readError;
     return ReadResult::Lost;
 }
 
@@ -245,12 +316,13 @@ int TSerialDevice::InputWaiting() const
     return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
-std::optional<int> TSerialDevice::ModemLines() const
+std::optional<TModemLines> TSerialDevice::ModemLines() const
 {
     int bits = 0;
     if (fd_ < 0 || IsVirtual() || ::ioctl(fd_, TIOCMGET, &bits) != 0)
         return std::nullopt;
-    return bits;
+    return (bits & TIOCM_CTS ? mlCTS : 0) | (bits & TIOCM_DSR ? mlDSR : 0) | (bits & TIOCM_CD ? mlDCD : 0) |
+        (bits & TIOCM_RI ? mlRing : 0);
 }
 
 bool TSerialDevice::SetDTR(bool on)

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -94,6 +95,11 @@ private slots:
     void stringsComeBackUnchanged_data();
     void stringsComeBackUnchanged();
     void longStringsAreCutOnReading();
+    void valuesKeepTheirBytes_data();
+    void valuesKeepTheirBytes();
+    void textIsWrittenInWindows1252_data();
+    void textIsWrittenInWindows1252();
+    void bytesComeAsTheFileHoldsThem();
 
     void missingFileHasNoSections();
     void newFileAndItsPermissions();
@@ -105,6 +111,8 @@ private slots:
     void unreadableFileIsNeitherReadNorOverwritten();
     void fullDiskKeepsTheOldFile();
     void killedSaveLeavesOldOrNewFile();
+    void leftoversOfKilledSavesGo_data();
+    void leftoversOfKilledSavesGo();
 };
 
 void TestIniFile::readsByPrivateProfileRules_data()
@@ -344,6 +352,80 @@ void TestIniFile::longStringsAreCutOnReading()
     QCOMPARE(ini.ReadString(kApp, "Long", {}), QString(IniText::kMaxValueLength, u'a'));
 }
 
+void TestIniFile::valuesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("degree sign") << QByteArray("98.5\xB0") << QStringLiteral("98.5\u00B0");
+    QTest::newRow("two accented letters") << QByteArray("\xE9\xE8") << QStringLiteral("\u00E9\u00E8");
+    QTest::newRow("euro sign") << QByteArray("\x80"
+                                             "9")
+                               << QStringLiteral("\u20AC9");
+    QTest::newRow("byte Windows leaves undefined") << QByteArray("\x81") << QStringLiteral("\u0081");
+    QTest::newRow("every high byte") << QByteArray("\xFF\xA0\xC3") << QStringLiteral("\u00FF\u00A0\u00C3");
+    QTest::newRow("UTF-8 of an earlier Dialmira") << QByteArray("\xE2\x82\xAC"
+                                                                "9")
+                                                  << QStringLiteral("\u20AC9");
+    QTest::newRow("UTF-8 degree sign") << QByteArray("98.5\xC2\xB0") << QStringLiteral("98.5\u00B0");
+    QTest::newRow("UTF-8 of a character Windows-1252 lacks")
+        << QByteArray("\xCE\xA9") << QStringLiteral("\u00CE\u00A9");
+    QTest::newRow("broken UTF-8") << QByteArray("\xE2\x82"
+                                                "9")
+                                  << QStringLiteral("\u00E2\u201A9");
+    QTest::newRow("overlong UTF-8") << QByteArray("\xC0\xAF") << QStringLiteral("\u00C0\u00AF");
+}
+
+// What a value's bytes read as, and that saving it back leaves them alone.
+void TestIniFile::valuesKeepTheirBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sonavix.ini");
+    const QByteArray file = "[Application]\r\nStnFreq=" + bytes + "\r\nLeft=3\r\n";
+    writeFile(path, file);
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString(kApp, "StnFreq", {}), text);
+    ini.WriteString(kApp, "StnFreq", ini.ReadString(kApp, "StnFreq", {}));
+    ini.WriteInteger(kApp, "Left", 4);
+    QCOMPARE(readAll(path), QByteArray(file).replace("Left=3", "Left=4"));
+}
+
+void TestIniFile::textIsWrittenInWindows1252_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("euro sign") << QStringLiteral("\u20AC9")
+                               << QByteArray("\x80"
+                                             "9");
+    QTest::newRow("degree sign") << QStringLiteral("98.5\u00B0") << QByteArray("98.5\xB0");
+    QTest::newRow("umlauts") << QStringLiteral("\u00C4\u00F6\u00DF") << QByteArray("\xC4\xF6\xDF");
+    QTest::newRow("a character Windows-1252 lacks") << QStringLiteral("\u03A9 1") << QByteArray("? 1");
+}
+
+// Text replaces a value as Windows-1252, also where the file held UTF-8.
+void TestIniFile::textIsWrittenInWindows1252()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sonavix.ini");
+    writeFile(path, "[Application]\nStnFreq=\xE2\x82\xAC\n");
+    TIniFile(path).WriteString(kApp, "StnFreq", text);
+    QCOMPARE(readAll(path), "[Application]\nStnFreq=" + bytes + "\n");
+    TIniFile(path).WriteString(kPort, "Name", text);
+    QVERIFY(readAll(path).endsWith("[Port Settings]\nName=" + bytes + "\n"));
+}
+
+void TestIniFile::bytesComeAsTheFileHoldsThem()
+{
+    const QByteArray file = "[Devices]\nCOM1 = /dev/x\xE9y\xC3\xA9 \nCOM2=\"virtual:/tmp/\xFF\"\n";
+    const QString devices = QStringLiteral("devices");
+    QCOMPARE(IniText::Bytes(file, devices, u"com1"), QByteArray("/dev/x\xE9y\xC3\xA9"));
+    QCOMPARE(IniText::Bytes(file, devices, u"COM2"), QByteArray("virtual:/tmp/\xFF"));
+    QCOMPARE(IniText::Bytes(file, devices, u"COM3"), std::nullopt);
+}
+
 void TestIniFile::missingFileHasNoSections()
 {
     QTemporaryDir dir;
@@ -555,13 +637,52 @@ void TestIniFile::killedSaveLeavesOldOrNewFile()
         const QByteArray now = readAll(path);
         QVERIFY2(now == withA || now == withB,
                  qPrintable(QStringLiteral("broken file in round %1, %2 bytes").arg(round).arg(now.size())));
-        // A killed save may leave its unfinished copy behind, never in place of the file.
-        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
-            QVERIFY(name == "Sonavix.ini" || name.startsWith(".Sonavix.ini."));
-            if (name != "Sonavix.ini")
-                QFile::remove(dir.filePath(name));
-        }
+        // A killed save may leave its unfinished copy behind, never in place
+        // of the file; the next save removes it.
+        TIniFile(path).WriteString(kApp, "StnFreq", now == withA ? a : b);
+        QCOMPARE(readAll(path), now);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"Sonavix.ini"});
     }
+}
+
+void TestIniFile::leftoversOfKilledSavesGo_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a save that changes the file") << "98.1";
+    QTest::newRow("a save that changes nothing") << "104.7";
+}
+
+// Copies are named ".Sonavix.ini." and six letters or digits, and a save
+// holds a lock on its copy until it is renamed: one that nobody holds is a
+// leftover, one that is held belongs to a save in progress.
+void TestIniFile::leftoversOfKilledSavesGo()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sonavix.ini");
+    writeFile(path, "[Application]\nStnFreq=104.7\n");
+    writeFile(dir.filePath(".Sonavix.ini.Ab3xYz"), "[Application]\nStnFreq=half a fi");
+    writeFile(dir.filePath(".Sonavix.ini.000000"), "");
+    const QStringList kept = {".Other.ini.Ab3xYz",   ".Sonavix.ini.Ab3xY",  ".Sonavix.ini.Ab3xYz7",
+                              ".Sonavix.ini.bak!!!", ".Sonavix.ini.q1W2e3", "Sonavix.ini",
+                              "Sonavix.ini.Ab3xYz"};
+    for (const QString& name : kept)
+        if (name != "Sonavix.ini")
+            writeFile(dir.filePath(name), "mine");
+    QVERIFY(QDir(dir.path()).mkdir(".Sonavix.ini.Folder"));
+    // A save in progress in another process holds its copy.
+    QFile inProgress(dir.filePath(".Sonavix.ini.q1W2e3"));
+    QVERIFY(inProgress.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(inProgress.handle(), LOCK_EX | LOCK_NB), 0);
+
+    TIniFile(path).WriteString(kApp, "StnFreq", value);
+    QCOMPARE(TIniFile(path).ReadString(kApp, "StnFreq", {}), value);
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList expected = QStringList(kept) << ".Sonavix.ini.Folder";
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

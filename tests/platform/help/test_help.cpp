@@ -9,10 +9,20 @@
 
 #include <QAction>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
+
+namespace {
+// The built user guide, copied into dir; empty when the copy failed.
+QString copyOfTheGuide(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("Sonavix.chm"));
+    return QFile::copy(QStringLiteral(DIALMIRA_HELP_FILE), path) ? path : QString();
+}
+} // namespace
 
 class TestHelp : public QObject {
     Q_OBJECT
@@ -102,8 +112,8 @@ private slots:
     void contentsOpensTheViewer()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Sonavix.chm"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_HELP_FILE), path));
+        const QString path = copyOfTheGuide(dir);
+        QVERIFY(!path.isEmpty());
         THelpRouter router;
         router.SetHelpFile(path);
         router.HelpCommand(HELP_CONTENTS, 0);
@@ -140,6 +150,94 @@ private slots:
         QCOMPARE(router.Viewer(), viewer);
         QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("stands in for an RDS car radio")));
         router.HelpCommand(HELP_QUIT, 0);
+        QVERIFY(!viewer->isVisible());
+    }
+
+    void viewerPlacement_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("owner"); // the main window's frame
+        QTest::addColumn<QSize>("viewer");
+        QTest::addColumn<QPoint>("at");
+        const QRect hd(0, 0, 1920, 1080);
+        const QSize viewer(880, 600);
+        QTest::newRow("room on the right") << hd << QRect(100, 100, 610, 480) << viewer << QPoint(718, 100);
+        QTest::newRow("room on the left only") << hd << QRect(1200, 100, 610, 480) << viewer << QPoint(312, 100);
+        QTest::newRow("no room beside: over it")
+            << QRect(0, 0, 1280, 1024) << QRect(300, 200, 610, 480) << viewer << QPoint(164, 200);
+        QTest::newRow("low window: kept above the bottom")
+            << hd << QRect(100, 700, 610, 480) << viewer << QPoint(718, 480);
+        QTest::newRow("second monitor, over it and inside")
+            << QRect(1920, 0, 1280, 1024) << QRect(1950, 50, 610, 480) << viewer << QPoint(1920, 50);
+        QTest::newRow("window partly off the left edge")
+            << hd << QRect(-400, 100, 610, 480) << viewer << QPoint(218, 100);
+        QTest::newRow("screen smaller than the viewer: top left corner on it")
+            << QRect(0, 0, 800, 480) << QRect(50, 50, 610, 240) << viewer << QPoint(0, 0);
+    }
+    void viewerPlacement()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, owner);
+        QFETCH(QSize, viewer);
+        QFETCH(QPoint, at);
+        QCOMPARE(TChmViewer::PlaceBeside(owner, viewer, screen), at);
+    }
+
+    void viewerOpensNextToTheMainWindow()
+    {
+        QTemporaryDir dir;
+        const QString path = copyOfTheGuide(dir);
+        QVERIFY(!path.isEmpty());
+        TfrmMain w;
+        w.HelpRouterMain->SetHelpFile(path);
+        w.move(40, 30);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.mnuHelpContents->trigger();
+        TChmViewer* viewer = w.HelpRouterMain->Viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        const QRect screen = w.screen()->availableGeometry();
+        QCOMPARE(viewer->pos(), TChmViewer::PlaceBeside(w.frameGeometry(), viewer->frameGeometry().size(), screen));
+        QCOMPARE(viewer->y(), w.frameGeometry().top()); // beside it or over it, level with it
+
+        // Opened again after the main window moved: beside it again. A
+        // viewer small enough to lie over the window here shows that it is
+        // not simply left in the screen's corner.
+        viewer->close();
+        viewer->resize(300, 200);
+        w.move(60, 50);
+        w.mnuHelpContents->trigger();
+        QCOMPARE(viewer->pos(), TChmViewer::PlaceBeside(w.frameGeometry(), viewer->frameGeometry().size(), screen));
+        QCOMPARE(viewer->y(), 50);
+        QVERIFY(viewer->x() > 100 && w.frameGeometry().contains(viewer->frameGeometry().center()));
+    }
+
+    void viewerClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("inTree"); // else in the page
+        QTest::newRow("Escape in the contents") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+        QTest::newRow("Escape in the page") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+W in the contents") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+W in the page") << int(Qt::Key_W) << int(Qt::ControlModifier) << false;
+    }
+    void viewerClosesFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, inTree);
+        QTemporaryDir dir;
+        const QString path = copyOfTheGuide(dir);
+        QVERIFY(!path.isEmpty());
+        THelpRouter router;
+        router.SetHelpFile(path);
+        router.HelpCommand(HELP_CONTENTS, 0);
+        TChmViewer* viewer = router.Viewer();
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        QWidget* target = inTree ? static_cast<QWidget*>(viewer->Contents()) : viewer->Browser();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(!viewer->isVisible());
     }
 

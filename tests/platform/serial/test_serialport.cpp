@@ -7,6 +7,7 @@
 #include "platform/serial/ApdStatusLight.h"
 #include "platform/serial/ComSelectForm.h"
 #include "platform/serial/SerialDevices.h"
+#include "platform/serial/device/SerialDevice.h"
 #include "support/TestHooks.h"
 
 #include <QComboBox>
@@ -102,6 +103,40 @@ private slots:
         QVERIFY(PortPresent(kPort));
         QVERIFY(PortPresent(50)); // a virtual port is always there
         QVERIFY(!PortPresent(7));
+    }
+
+    // A device path is a file name: bytes that are not UTF-8 (a Latin-1 name,
+    // a byte no text has) reach the system unchanged, for a device and for a
+    // virtual port's link, stale link and all.
+    void devicePathsKeepTheirBytes()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        const QByteArray folder = QFile::encodeName(setup.Folder());
+        const QByteArray device = folder + "/tty\xE9\xFF";
+        const QByteArray link = folder + "/rds\xE9";
+        QCOMPARE(::symlink(QFile::encodeName(pty.SlavePath()).constData(), device.constData()), 0);
+        QCOMPARE(::symlink("/dev/pts/987654", link.constData()), 0); // left by an earlier run
+        QFile ini(setup.IniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Devices]\r\nCOM49=" + device + "\r\nCOM50=virtual:" + link + "\r\n");
+        ini.close();
+
+        QVERIFY(PortPresent(kPort));
+        TRig rig;
+        rig.port.SetOpen(true);
+        pty.Send("PS ONE\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS ONE"});
+
+        TApdComPort virtualPort;
+        virtualPort.SetComNumber(50);
+        virtualPort.SetOpen(true);
+        char target[64] = {};
+        QVERIFY(::readlink(link.constData(), target, sizeof target - 1) > 0);
+        QVERIFY2(QByteArray(target).startsWith("/dev/pts/") && QByteArray(target) != "/dev/pts/987654", target);
+        virtualPort.SetOpen(false);
+        struct stat st { };
+        QCOMPARE(::lstat(link.constData(), &st), -1); // its own link goes with it
     }
 
     // ---- opening, errors
@@ -447,6 +482,40 @@ private slots:
 
         rig.port.SetOpen(false);
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+    }
+
+    void staleLinkToAnotherProgramsTerminalIsReplaced()
+    {
+        // An earlier run ended without closing and left its link; the
+        // pseudo-terminal number it points to now belongs to another program.
+        TSerialTestSetup setup;
+        const QString link = setup.Folder() + QStringLiteral("/rds");
+        setup.Map(kPort, QStringLiteral("virtual:") + link);
+        TPtyPair other;
+        QVERIFY(QFile::link(other.SlavePath(), link));
+        termios before{};
+        QVERIFY(::tcgetattr(other.Master(), &before) == 0);
+
+        TRig rig;
+        QCOMPARE(openError(rig.port), QString());
+        const QString target = QFile::symLinkTarget(link);
+        QVERIFY2(target.startsWith(QStringLiteral("/dev/pts/")) && target != other.SlavePath(), qPrintable(target));
+
+        // What the encoder writes reaches the port, and nothing reaches the
+        // other program's terminal, whose settings nobody touched.
+        QFile writer(link);
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QCOMPARE(writer.write("PS=MINE\r"), qint64(8));
+        writer.close();
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=MINE"});
+        int waiting = -1;
+        QVERIFY(::ioctl(other.Master(), FIONREAD, &waiting) == 0);
+        QCOMPARE(waiting, 0);
+        termios after{};
+        QVERIFY(::tcgetattr(other.Master(), &after) == 0);
+        QCOMPARE(after.c_lflag, before.c_lflag);
+        QCOMPARE(after.c_iflag, before.c_iflag);
     }
 
     void virtualPortReplacesOnlyItsOwnStaleLink()
@@ -478,6 +547,25 @@ private slots:
         QVERIFY(!port.Open());
         QVERIFY(other.open(QIODevice::ReadOnly));
         QCOMPARE(other.readAll(), QByteArray("keep me"));
+    }
+
+    void lockFileIsNeverFollowed()
+    {
+        // A link planted where the lock file goes would have the port create
+        // or lock a file of someone else's choosing.
+        TSerialTestSetup setup;
+        const QString link = setup.Folder() + QStringLiteral("/rds");
+        setup.Map(kPort, QStringLiteral("virtual:") + link);
+        const QString victim = setup.Folder() + QStringLiteral("/victim");
+        QVERIFY(QFile::link(victim, VirtualLockPath(link)));
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        const QString error = openError(port);
+        QVERIFY2(error.startsWith(QStringLiteral("The virtual port cannot be published at %1").arg(link)),
+                 qPrintable(error));
+        QVERIFY(!port.Open());
+        QVERIFY(!QFileInfo::exists(victim));
+        QVERIFY(!QFileInfo(link).isSymLink());
     }
 
     // ---- status lights

@@ -2,3 +2,5 @@
 dialmira_add_test(test_serialframing ${CMAKE_CURRENT_LIST_DIR}/test_serialframing.cpp)
 dialmira_add_test(test_tickwait ${CMAKE_CURRENT_LIST_DIR}/test_tickwait.cpp)
 dialmira_add_test(test_serialport ${CMAKE_CURRENT_LIST_DIR}/test_serialport.cpp)
+dialmira_add_test(test_statuslights ${CMAKE_CURRENT_LIST_DIR}/test_statuslights.cpp)
+dialmira_add_test(test_deviceaccess ${CMAKE_CURRENT_LIST_DIR}/test_deviceaccess.cpp)

@@ -1,0 +1,117 @@
+// Termination signals as requests to stop, and the line a start without a
+// display ends with. The real executable meets both in tests/e2e.
+#include "platform/system/NoDisplay.h"
+#include "platform/system/TerminationSignals.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+// The action a signal has right now.
+sighandler_t actionOf(int sig)
+{
+    struct sigaction now { };
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+}
+} // namespace
+
+class TestTermination : public QObject {
+    Q_OBJECT
+private slots:
+    void aSignalBecomesOneStopRequest_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM (kill, logout)") << int(SIGTERM);
+        QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+        QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+    }
+    void aSignalBecomesOneStopRequest()
+    {
+        QFETCH(int, sig);
+        const sighandler_t before = actionOf(sig); // the test framework's own
+        {
+            TTerminationSignals stop;
+            QSignalSpy requested(&stop, &TTerminationSignals::StopRequested);
+            QCOMPARE(stop.Received(), 0);
+            QVERIFY(actionOf(sig) != before && actionOf(sig) != SIG_DFL);
+            raise(sig); // the process goes on: the request waits for the event loop
+            QCOMPARE(requested.count(), 0);
+            QTRY_COMPARE(requested.count(), 1);
+            QCOMPARE(requested.at(0).at(0).toInt(), sig);
+            QCOMPARE(stop.Received(), sig);
+            // From now on any of them ends the program at once.
+            for (int s : {SIGTERM, SIGINT, SIGHUP})
+                QVERIFY(actionOf(s) == SIG_DFL);
+        }
+        // Gone: the action is what it was before.
+        QVERIFY(actionOf(sig) == before);
+        TTerminationSignals again; // and a new instance can take over
+        QVERIFY(actionOf(sig) != before && actionOf(sig) != SIG_DFL);
+    }
+
+    void anIgnoredSignalStaysIgnored()
+    {
+        // As nohup starts a program.
+        struct sigaction before { };
+        sigaction(SIGHUP, nullptr, &before);
+        signal(SIGHUP, SIG_IGN);
+        {
+            TTerminationSignals stop;
+            QSignalSpy requested(&stop, &TTerminationSignals::StopRequested);
+            QVERIFY(actionOf(SIGHUP) == SIG_IGN);
+            raise(SIGHUP);
+            QCoreApplication::processEvents();
+            QCOMPARE(requested.count(), 0);
+            QVERIFY(actionOf(SIGTERM) != SIG_DFL);
+        }
+        QVERIFY(actionOf(SIGHUP) == SIG_IGN);
+        sigaction(SIGHUP, &before, nullptr);
+    }
+
+    void endAsReceivedReturnsWithoutARequest()
+    {
+        TTerminationSignals stop;
+        stop.EndAsReceived(); // nothing asked to stop: still here
+        QCOMPARE(stop.Received(), 0);
+    }
+
+    void noDisplayIsOneLine_data()
+    {
+        QTest::addColumn<QStringList>("qt");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("says"); // empty: Qt's own words stand
+        const QString fatal = QStringLiteral("This application failed to start because no Qt platform plugin could be "
+                                             "initialized. Reinstalling the application may fix this problem.");
+        const QString xcb = QStringLiteral("could not connect to display ");
+        QTest::newRow("DISPLAY not set") << QStringList{xcb, fatal} << ""
+                                         << "(DISPLAY is not set)";
+        QTest::newRow("no display, plugin only") << QStringList{fatal} << ""
+                                                 << "(DISPLAY is not set)";
+        QTest::newRow("display not running") << QStringList{xcb + QStringLiteral(":77"), fatal} << ":77"
+                                             << "the display \":77\" cannot be reached";
+        QTest::newRow("display set, plugin broken") << QStringList{QStringLiteral("Cannot load library"), fatal} << ":0"
+                                                    << "";
+        QTest::newRow("another fatal error") << QStringList{QStringLiteral("out of memory")} << ""
+                                             << "";
+    }
+    void noDisplayIsOneLine()
+    {
+        QFETCH(QStringList, qt);
+        QFETCH(QString, display);
+        QFETCH(QString, says);
+        const QString line = NoDisplayMessage(qt, display, QString());
+        if (says.isEmpty()) {
+            QCOMPARE(line, QString());
+            return;
+        }
+        QVERIFY2(line.contains(says), qPrintable(line));
+        QVERIFY2(line.contains(QLatin1String("start Dialmira from a desktop session")), qPrintable(line));
+        QVERIFY(!line.contains(u'\n'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTermination)
+#include "test_termination.moc"
