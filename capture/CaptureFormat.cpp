@@ -1,13 +1,17 @@
 #include "capture/CaptureFormat.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 
 namespace {
 using namespace std::chrono;
 
 constexpr qint64 kMsPerMinute = 60 * 1000;
 constexpr qint64 kMsPerDay = 24 * 60 * kMsPerMinute;
+// The local times the text can hold: 0000-01-01 to 9999-12-31.
+constexpr qint64 kFirstMs = -62167219200000;
+constexpr qint64 kLastMs = 253402300799999;
 
 // The time field, digit for digit: 'd' is a digit, '+' a sign.
 constexpr char kTimePattern[] = "dddd-dd-ddTdd:dd:dd.ddd+dd:dd";
@@ -15,25 +19,36 @@ constexpr qsizetype kTimeLength = sizeof kTimePattern - 1;
 
 const char kHex[] = "0123456789ABCDEF";
 
-void appendEscaped(QByteArray& out, QByteArrayView data)
+// Writes value in exactly width decimal digits; returns the end.
+char* putDigits(char* p, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        p[i] = char('0' + value % 10);
+    return p + width;
+}
+
+char* putEscaped(char* p, QByteArrayView data)
 {
     for (const char c : data) {
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte <= 126 && c != '\\' && c != '"') {
+            *p++ = c;
+            continue;
+        }
+        *p++ = '\\';
         switch (byte) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
+        case '\\': *p++ = '\\'; break;
+        case '"': *p++ = '"'; break;
+        case '\t': *p++ = 't'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
         default:
-            if (byte < 32 || byte > 126) {
-                const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-                out.append(escape, 4);
-            } else {
-                out += c;
-            }
+            *p++ = 'x';
+            *p++ = kHex[byte >> 4];
+            *p++ = kHex[byte & 15];
         }
     }
+    return p;
 }
 
 int hexValue(char c)
@@ -165,22 +180,47 @@ bool parseData(QByteArrayView text, QByteArray& data, QString& error)
 QByteArray FormatCaptureLine(const TCapturedLine& line)
 {
     const int offset = line.Time.OffsetMinutes;
-    const sys_time<milliseconds> local{milliseconds(line.Time.EpochMs + offset * kMsPerMinute)};
+    const unsigned offsetAbs = unsigned(std::abs(offset));
+    const qint64 localMs = std::clamp(line.Time.EpochMs + offset * kMsPerMinute, kFirstMs, kLastMs);
+    const sys_time<milliseconds> local{milliseconds(localMs)};
     const sys_days date = floor<days>(local);
     const year_month_day ymd{date};
     const hh_mm_ss<milliseconds> clock{local - date};
-    char head[64];
-    const int length =
-        std::snprintf(head, sizeof head, "%04d-%02u-%02uT%02d:%02d:%02d.%03d%c%02d:%02d COM%u \"", int(ymd.year()),
-                      unsigned(ymd.month()), unsigned(ymd.day()), int(clock.hours().count()),
-                      int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()),
-                      offset < 0 ? '-' : '+', std::abs(offset) / 60, std::abs(offset) % 60, unsigned(line.Port));
-    QByteArray out;
-    // Room for the worst case, every byte escaped, so the append never grows.
-    out.reserve(length + 4 * line.Data.size() + 2);
-    out.append(head, length);
-    appendEscaped(out, line.Data);
-    out += "\"\n";
+    // Time, port, quotes and LF take at most 44 bytes; each data byte at
+    // most 4. Written in place and cut to length, as this runs per line.
+    QByteArray out(48 + 4 * line.Data.size(), Qt::Uninitialized);
+    char* p = out.data();
+    p = putDigits(p, unsigned(int(ymd.year())), 4);
+    *p++ = '-';
+    p = putDigits(p, unsigned(ymd.month()), 2);
+    *p++ = '-';
+    p = putDigits(p, unsigned(ymd.day()), 2);
+    *p++ = 'T';
+    p = putDigits(p, unsigned(clock.hours().count()), 2);
+    *p++ = ':';
+    p = putDigits(p, unsigned(clock.minutes().count()), 2);
+    *p++ = ':';
+    p = putDigits(p, unsigned(clock.seconds().count()), 2);
+    *p++ = '.';
+    p = putDigits(p, unsigned(clock.subseconds().count()), 3);
+    *p++ = offset < 0 ? '-' : '+';
+    p = putDigits(p, offsetAbs / 60 % 100, 2);
+    *p++ = ':';
+    p = putDigits(p, offsetAbs % 60, 2);
+    const char port[] = " COM";
+    p = std::copy(port, port + 4, p);
+    p = putDigits(p, line.Port,
+                  line.Port >= 10000      ? 5
+                      : line.Port >= 1000 ? 4
+                      : line.Port >= 100  ? 3
+                      : line.Port >= 10   ? 2
+                                          : 1);
+    *p++ = ' ';
+    *p++ = '"';
+    p = putEscaped(p, line.Data);
+    *p++ = '"';
+    *p++ = '\n';
+    out.truncate(p - out.constData());
     return out;
 }
 

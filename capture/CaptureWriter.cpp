@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +63,20 @@ int openForAppend(const QString& path, QString& error, bool& endsMidLine)
 
 TCaptureTime LocalTimeNow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.toMSecsSinceEpoch(), now.offsetFromUtc() / 60};
+    // The local offset takes a time-zone lookup of some microseconds, more
+    // than the rest of a line's capture; it changes only at the turn of a
+    // minute (summer time, a zone set anew), so it is looked up once within
+    // each minute.
+    constexpr qint64 kMinuteMs = 60 * 1000;
+    static qint64 minute = std::numeric_limits<qint64>::min();
+    static int offsetMinutes = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 thisMinute = now - ((now % kMinuteMs) + kMinuteMs) % kMinuteMs;
+    if (thisMinute != minute) {
+        minute = thisMinute;
+        offsetMinutes = QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc() / 60;
+    }
+    return {now, offsetMinutes};
 }
 
 std::unique_ptr<TCaptureWriter> TCaptureWriter::Open(const QString& path, QString& error)

@@ -6,12 +6,14 @@
 
 #include "app/CaptureOptions.h"
 #include "app/CommandLine.h"
+#include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/AppPaths.h"
 #include "platform/serial/ApdComPort.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/widgets/AdTerminal.h"
 #include "support/PacketTap.h"
 #include "support/TestHooks.h"
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +157,25 @@ private slots:
         w.HandOverLine(7, "PS=STILL");
         QVERIFY(w.close());
         QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=STILL"});
+    }
+
+    // A stop signal closes the window through the stop sequence: the
+    // capture is flushed and closed as by File > Exit.
+    void aStopSignalFlushesTheCapture()
+    {
+        TSerialTestSetup setup;
+        const QString path = setup.Folder() + "/a.cap";
+        TTerminationSignals stop;
+        TfrmMain w;
+        CloseOnStopSignal(stop, w);
+        w.StartCapture(openWriter(path));
+        w.show();
+        w.HandOverLine(7, "PS=LAST");
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(stop.Received(), SIGTERM);
+        QVERIFY(!w.CaptureMain->Capturing());
+        QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=LAST"});
     }
 
     // The files are opened before the window exists; the exit status tells
