@@ -61,15 +61,14 @@ void TCaptureSession::StartCapture(TfrmMain& window)
 {
     if (!writer_)
         return;
-    // Queued: the report waits for the event loop, not inside the hand-over
-    // of a line.
-    QObject::connect(
-        writer_.get(), &TCaptureWriter::Failed, &window,
-        [](const QString& message) {
-            say(message);
-            ErrorHandler::Report(message);
-        },
-        Qt::QueuedConnection);
+    // Said on standard error at once, even when the last flush at close
+    // fails; the message box waits for the event loop, not inside the
+    // hand-over of a line.
+    QObject::connect(writer_.get(), &TCaptureWriter::Failed, &window, [&window](const QString& message) {
+        say(message);
+        QMetaObject::invokeMethod(
+            &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
+    });
     window.StartCapture(writer_.release());
 }
 

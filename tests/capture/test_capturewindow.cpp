@@ -178,6 +178,49 @@ private slots:
         QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=LAST"});
     }
 
+    void withoutTheOptionsNothingIsAdded()
+    {
+        TCaptureSession session;
+        QCOMPARE(session.Open(TCommandLine()), 0);
+        TfrmMain w;
+        session.StartCapture(w);
+        session.StartReplay(w);
+        QVERIFY(!w.CaptureMain);
+        QVERIFY(!w.ReplayMain);
+        QVERIFY(w.findChildren<TCaptureWriter*>().isEmpty());
+        QVERIFY(w.findChildren<TCaptureReplay*>().isEmpty());
+    }
+
+    // A capture that can no longer be written is reported once, in a box
+    // after the hand-over, and the window goes on receiving.
+    void aCaptureThatFailsIsReportedOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("night"));
+        TCommandLine commandLine;
+        commandLine.CaptureFile = dir.filePath("night/a.cap");
+        QStringList errors;
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { errors << m; });
+        TCaptureSession session;
+        QCOMPARE(session.Open(commandLine), 0);
+        TfrmMain w;
+        TPacketTap tap(&w);
+        session.StartCapture(w);
+        QVERIFY(QDir(dir.filePath("night")).removeRecursively());
+        w.HandOverLine(7, "PS=ONE");
+        w.CaptureMain->Flush();
+        QVERIFY(errors.isEmpty()); // not inside the hand-over
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors[0],
+                 QStringLiteral("Capture to %1 stopped: the file went away and cannot be made again: No "
+                                "such file or directory. Dialmira goes on without capturing.")
+                     .arg(commandLine.CaptureFile));
+        w.HandOverLine(7, "PS=TWO");
+        w.CaptureMain->Flush();
+        QTRY_COMPARE(tap.lines, (QList<QByteArray>{"PS=ONE", "PS=TWO"}));
+        QCOMPARE(errors.size(), 1);
+    }
+
     // The files are opened before the window exists; the exit status tells
     // the two kinds of trouble apart.
     void theSessionRefusesFilesItCannotUse_data()
