@@ -27,6 +27,16 @@ char* putDigits(char* p, unsigned value, int width)
     return p + width;
 }
 
+int decimalWidth(unsigned value)
+{
+    int width = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++width;
+    }
+    return width;
+}
+
 char* putEscaped(char* p, QByteArrayView data)
 {
     for (const char c : data) {
@@ -186,7 +196,7 @@ QByteArray FormatCaptureLine(const TCapturedLine& line)
     const sys_days date = floor<days>(local);
     const year_month_day ymd{date};
     const hh_mm_ss<milliseconds> clock{local - date};
-    // Time, port, quotes and LF take at most 44 bytes; each data byte at
+    // Time, port, quotes and LF take at most 42 bytes; each data byte at
     // most 4. Written in place and cut to length, as this runs per line.
     QByteArray out(48 + 4 * line.Data.size(), Qt::Uninitialized);
     char* p = out.data();
@@ -209,12 +219,7 @@ QByteArray FormatCaptureLine(const TCapturedLine& line)
     p = putDigits(p, offsetAbs % 60, 2);
     const char port[] = " COM";
     p = std::copy(port, port + 4, p);
-    p = putDigits(p, line.Port,
-                  line.Port >= 10000      ? 5
-                      : line.Port >= 1000 ? 4
-                      : line.Port >= 100  ? 3
-                      : line.Port >= 10   ? 2
-                                          : 1);
+    p = putDigits(p, line.Port, decimalWidth(line.Port));
     *p++ = ' ';
     *p++ = '"';
     p = putEscaped(p, line.Data);
