@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -21,11 +22,44 @@ struct TOption {
     void (*Apply)(TCommandLine&, const QString& value);
 };
 
+void refuse(TCommandLine& c, const QString& error)
+{
+    c.Action = TAction::Refuse;
+    c.Error = error;
+}
+
+// A file option given once, with a file.
+void setFile(TCommandLine& c, QString& field, const char* option, const QString& value)
+{
+    if (!field.isEmpty())
+        refuse(c, QStringLiteral("option '%1' given twice").arg(QLatin1String(option)));
+    else
+        field = value;
+}
+
+void setSpeed(TCommandLine& c, const QString& value)
+{
+    bool ok = false;
+    const double factor = value.toDouble(&ok);
+    if (c.SpeedGiven)
+        return refuse(c, QStringLiteral("option '--speed' given twice"));
+    if (!ok || !std::isfinite(factor) || factor < 0)
+        return refuse(c, QStringLiteral("invalid speed '%1': give a number of 0 or more").arg(value));
+    c.ReplaySpeed = factor;
+    c.SpeedGiven = true;
+}
+
 const TOption kOptions[] = {
     {"--help", "-h", nullptr, "print this help and exit",
      [](TCommandLine& c, const QString&) { c.Action = TAction::ShowHelp; }},
     {"--version", nullptr, nullptr, "print the version and exit",
      [](TCommandLine& c, const QString&) { c.Action = TAction::ShowVersion; }},
+    {"--capture", nullptr, "FILE", "append every line received to FILE",
+     [](TCommandLine& c, const QString& v) { setFile(c, c.CaptureFile, "--capture", v); }},
+    {"--replay", nullptr, "FILE", "show the lines captured in FILE as they came",
+     [](TCommandLine& c, const QString& v) { setFile(c, c.ReplayFile, "--replay", v); }},
+    {"--speed", nullptr, "FACTOR", "replay FACTOR times as fast (0: at once)",
+     [](TCommandLine& c, const QString& v) { setSpeed(c, v); }},
 };
 
 // Qt's own options, which Qt takes with one dash or two; those that take a
@@ -68,7 +102,12 @@ const TQtOption* qtOption(const QString& name)
     return nullptr;
 }
 
-TCommandLine refused(const QString& error) { return {TAction::Refuse, error}; }
+TCommandLine refused(const QString& error)
+{
+    TCommandLine c;
+    refuse(c, error);
+    return c;
+}
 
 void print(std::FILE* to, const QString& text) { std::fputs(text.toLocal8Bit().constData(), to); }
 } // namespace
@@ -86,10 +125,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                 value = arg.mid(equals + 1);
             else if (option->Value && i + 1 < arguments.size())
                 value = arguments[++i];
-            else if (option->Value)
-                return refused(QStringLiteral("option '%1' needs a value (%2)").arg(name, option->Value));
             else if (equals >= 0)
                 return refused(QStringLiteral("option '%1' takes no value").arg(name));
+            if (option->Value && value.isEmpty())
+                return refused(QStringLiteral("option '%1' needs a value (%2)").arg(name, option->Value));
             option->Apply(result, value);
             // Help and version answer at once, as the first of them asks.
             if (result.Action != TAction::Run)
@@ -103,6 +142,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             return refused(QStringLiteral("unexpected argument '%1'").arg(arg));
         }
     }
+    if (result.SpeedGiven && result.ReplayFile.isEmpty())
+        return refused(QStringLiteral("option '--speed' needs '--replay FILE'"));
     return result;
 }
 
@@ -141,7 +182,7 @@ QString UsageText(const TAppPaths& paths)
     for (const QString& place : paths.HelpFileLocations())
         text += QStringLiteral("  %1\n").arg(place);
     text += QStringLiteral("\nThe manual page dialmira(1) tells more: port numbers, the Devices section,\n"
-                           "virtual ports and exit statuses.\n");
+                           "virtual ports, the capture format and exit statuses.\n");
     return text;
 }
 

@@ -17,6 +17,13 @@ struct TCommandLine {
     TAction Action = TAction::Run;
     // With Refuse: what was wrong, one line without the program's name.
     QString Error;
+    // --capture FILE: every received line is appended to FILE.
+    QString CaptureFile;
+    // --replay FILE [--speed FACTOR]: the lines captured in FILE are fed to
+    // the window, FACTOR times as fast as they came (0: without waiting).
+    QString ReplayFile;
+    double ReplaySpeed = 1.0;
+    bool SpeedGiven = false;
 };
 
 // Reads the arguments after the program's name.

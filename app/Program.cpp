@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/CaptureOptions.h"
 #include "app/CommandLine.h"
 #include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
@@ -38,11 +39,18 @@ int RunDialmira(int argc, char* argv[])
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/dialmira-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    TCaptureSession capture;
+    if (const int status = capture.Open(commandLine))
+        return status;
     // FormCreate runs inside the constructor; an error there is reported and
     // the window is shown all the same.
     TfrmMain frmMain;
     CloseOnStopSignal(stopSignals, frmMain);
+    // Capturing from before the show, which may open the port; replaying
+    // after it, so that no line is fed inside the port's opening wait.
+    capture.StartCapture(frmMain);
     frmMain.show();
+    capture.StartReplay(frmMain);
     // A stop asked for while the window was first shown has closed it already.
     const int status = frmMain.isVisible() ? QApplication::exec() : 0;
     stopSignals.EndAsReceived();

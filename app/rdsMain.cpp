@@ -387,10 +387,13 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     // keeps it open with the user told why.
     bool done = false;
     Guarded([&] { done = FormClose(); });
-    if (done)
+    if (done) {
+        // Last, so that lines received while the port closed are captured too.
+        StopCaptureAndReplay();
         e->accept();
-    else
+    } else {
         e->ignore();
+    }
 }
 
 void TfrmMain::FormCreate()

@@ -15,6 +15,8 @@ class TApdComPort;
 class TApdDataPacket;
 class TApdSLController;
 class TApdStatusLight;
+class TCaptureReplay;
+class TCaptureWriter;
 class TClickLabel;
 class TDataPacketEvent;
 class TDataPacketQueue;
@@ -60,6 +62,15 @@ public:
     void mnuOpenCOMPortClick();
     void mnuCloseCOMPortClick();
     void PortLost(const QString& message); // the open device went away
+    // The one way a line enters the window, from the port's framer or from a
+    // replay: recorded when capturing, then posted as WM_DATAPKT.
+    void HandOverLine(uint16_t port, const QByteArray& data);
+    // --capture and --replay: the window takes the writer or the replay and
+    // keeps it until it closes.
+    void StartCapture(TCaptureWriter* writer);
+    void StartReplay(TCaptureReplay* replay);
+    // Ends the replay and flushes and closes the capture file.
+    void StopCaptureAndReplay();
 
     // --- port settings store and options dialog (serial/PortSettings.cpp, serial/PortOptions.cpp) ---
     void LoadPortSettings(TApdComPort* port);
@@ -123,6 +134,8 @@ public:
     TApdDataPacket* ApdDataPacketMain = nullptr;
     TApdSLController* ApdSLControllerMain = nullptr;
     TDataPacketQueue* DataPacketQueue = nullptr; // the posted WM_DATAPKT messages, in order
+    TCaptureWriter* CaptureMain = nullptr;       // only with --capture
+    TCaptureReplay* ReplayMain = nullptr;        // only with --replay
     TSkinData* SkinDataMain = nullptr;
     THelpRouter* HelpRouterMain = nullptr;
 

@@ -1,6 +1,9 @@
-// TfrmMain operations of the serial link: open, close, packet events, File menu.
+// TfrmMain operations of the serial link: open, close, packet events, the
+// hand-over of a line (captured, replayed), File menu.
 #include "app/rdsMain.h"
 
+#include "capture/CaptureReplay.h"
+#include "capture/CaptureWriter.h"
 #include "display/DataPacket.h"
 #include "platform/base/Errors.h"
 #include "platform/serial/ApdComPort.h"
@@ -52,9 +55,37 @@ void TfrmMain::ClosePort()
 
 void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& data)
 {
+    HandOverLine(ApdComPortMain->ComNumber(), data);
+}
+
+void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data)
+{
+    if (CaptureMain)
+        CaptureMain->Append(port, data);
     // The queue owns the record from here on and frees it if it is never
     // handled.
     DataPacketQueue->Post(new TWM_DATAPKTMSG{data});
+}
+
+void TfrmMain::StartCapture(TCaptureWriter* writer)
+{
+    writer->setParent(this);
+    CaptureMain = writer;
+}
+
+void TfrmMain::StartReplay(TCaptureReplay* replay)
+{
+    replay->setParent(this);
+    ReplayMain = replay;
+    ReplayMain->Start();
+}
+
+void TfrmMain::StopCaptureAndReplay()
+{
+    if (ReplayMain)
+        ReplayMain->Stop();
+    if (CaptureMain)
+        CaptureMain->Close();
 }
 
 void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }

@@ -55,6 +55,87 @@ private slots:
         QCOMPARE(parsed.Error, error);
     }
 
+    void captureAndReplayOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error"); // empty: the program runs
+        QTest::addColumn<QString>("capture");
+        QTest::addColumn<QString>("replay");
+        QTest::addColumn<double>("speed");
+
+        QTest::newRow("capture") << QStringList{"--capture", "night.cap"} << ""
+                                 << "night.cap"
+                                 << "" << 1.0;
+        QTest::newRow("replay at the captured pace") << QStringList{"--replay=night.cap"} << ""
+                                                     << ""
+                                                     << "night.cap" << 1.0;
+        QTest::newRow("replay twice as fast, speed first") << QStringList{"--speed", "2", "--replay", "a.cap"} << ""
+                                                           << ""
+                                                           << "a.cap" << 2.0;
+        QTest::newRow("replay at once") << QStringList{"--replay", "a.cap", "--speed=0"} << ""
+                                        << ""
+                                        << "a.cap" << 0.0;
+        QTest::newRow("half as fast") << QStringList{"--replay", "a.cap", "--speed", "0.5"} << ""
+                                      << ""
+                                      << "a.cap" << 0.5;
+        QTest::newRow("replay while capturing")
+            << QStringList{"--replay", "a.cap", "--capture", "b.cap", "-platform", "offscreen"} << ""
+            << "b.cap"
+            << "a.cap" << 1.0;
+        QTest::newRow("a file named like an option") << QStringList{"--capture", "--help"} << ""
+                                                     << "--help"
+                                                     << "" << 1.0;
+        QTest::newRow("no file") << QStringList{"--capture"} << "option '--capture' needs a value (FILE)"
+                                 << ""
+                                 << "" << 1.0;
+        QTest::newRow("an empty file name") << QStringList{"--replay="} << "option '--replay' needs a value (FILE)"
+                                            << ""
+                                            << "" << 1.0;
+        QTest::newRow("capture twice") << QStringList{"--capture", "a", "--capture", "b"}
+                                       << "option '--capture' given twice"
+                                       << ""
+                                       << "" << 1.0;
+        QTest::newRow("speed without replay") << QStringList{"--speed", "2"} << "option '--speed' needs '--replay FILE'"
+                                              << ""
+                                              << "" << 1.0;
+        QTest::newRow("speed without replay, capturing")
+            << QStringList{"--capture", "a", "--speed", "2"} << "option '--speed' needs '--replay FILE'"
+            << ""
+            << "" << 1.0;
+        QTest::newRow("negative speed") << QStringList{"--replay", "a", "--speed", "-1"}
+                                        << "invalid speed '-1': give a number of 0 or more"
+                                        << ""
+                                        << "" << 1.0;
+        QTest::newRow("no number") << QStringList{"--replay", "a", "--speed", "fast"}
+                                   << "invalid speed 'fast': give a number of 0 or more"
+                                   << ""
+                                   << "" << 1.0;
+        QTest::newRow("infinite speed") << QStringList{"--replay", "a", "--speed", "inf"}
+                                        << "invalid speed 'inf': give a number of 0 or more"
+                                        << ""
+                                        << "" << 1.0;
+        QTest::newRow("speed twice") << QStringList{"--replay", "a", "--speed", "1", "--speed", "2"}
+                                     << "option '--speed' given twice"
+                                     << ""
+                                     << "" << 1.0;
+    }
+    void captureAndReplayOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, capture);
+        QFETCH(QString, replay);
+        QFETCH(double, speed);
+        const TCommandLine parsed = ParseCommandLine(arguments);
+        QCOMPARE(parsed.Error, error);
+        QCOMPARE(parsed.Action, error.isEmpty() ? TAction::Run : TAction::Refuse);
+        if (!error.isEmpty())
+            return;
+        QCOMPARE(parsed.CaptureFile, capture);
+        QCOMPARE(parsed.ReplayFile, replay);
+        QCOMPARE(parsed.ReplaySpeed, speed);
+    }
+
     void argvSkipsTheProgramName()
     {
         char name[] = "dialmira", version[] = "--version";
@@ -89,7 +170,8 @@ private slots:
 
         const QString text = UsageText(paths);
         QVERIFY(text.startsWith("Usage: dialmira [OPTION]... [QT OPTION]...\n"));
-        for (const char* line : {"\n  -h, --help ", "\n      --version "})
+        for (const char* line : {"\n  -h, --help ", "\n      --version ", "\n      --capture FILE ",
+                                 "\n      --replay FILE ", "\n      --speed FACTOR "})
             QVERIFY2(text.contains(QLatin1String(line)), line);
         QVERIFY(text.contains("\n  " + paths.SettingsFile() + u'\n'));
         for (const QString& place : paths.HelpFileLocations())

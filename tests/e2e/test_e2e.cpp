@@ -2,6 +2,7 @@
 // with its own settings file, started under a private X server, fed through
 // a real pseudo-terminal, driven by keyboard, and its settings file read
 // back after it closes.
+#include "capture/CaptureReader.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/IniFile.h"
 #include "support/NetTestKit.h"
@@ -527,6 +528,101 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // What one run received is captured as it arrived, byte for byte, and
+    // a second run that replays the capture, with no port, shows it again
+    // and captures the very same lines.
+    void captureAndReplayGiveTheSameLines()
+    {
+        QTemporaryDir folder;
+        Pty pty;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        writeFile(ini,
+                  QStringLiteral("[Devices]\nCOM5=%1\n[Port Settings]\nPort=5\n[Application]\nAutoOpenComPort=1\n"
+                                 "Left=0\nTop=0\nSkinned=0\n")
+                      .arg(pty.SlavePath()));
+        const QString first = folder.filePath(QStringLiteral("first.cap"));
+        const QList<QByteArray> lines = {"PS=CAPTURED", "TEXT=Replayed on the bench", "\nPS=CR LF sender",
+                                         QByteArray("\nRT1=a\0b\xff", 9), "\n  blanks  "};
+        Session s(x_.Display());
+        {
+            QProcess app;
+            app.setProcessEnvironment(s.env());
+            app.setProcessChannelMode(QProcess::ForwardedChannels);
+            app.start(exe, {QStringLiteral("--capture"), first});
+            QVERIFY(app.waitForStarted());
+            const QString window = waitForWindow(s);
+            QVERIFY(!window.isEmpty());
+            s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            // Sent again and again until a whole round is in the file: the
+            // port opens and flushes its input meanwhile. The file is written
+            // within a second of a line's arrival, while the program runs.
+            const QByteArray round("PS=CAPTURED\rTEXT=Replayed on the bench\r\nPS=CR LF sender\r\nRT1=a\0b\xff\r\n"
+                                   "  blanks  \r",
+                                   78);
+            QTRY_VERIFY_WITH_TIMEOUT((pty.Write(round), endsWith(capturedData(first), lines)), 15000);
+            s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+            QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
+            QCOMPARE(app.exitCode(), 0);
+        }
+        // Rounds that came whole after the port settled: every line exact.
+        const QList<QByteArray> got = capturedData(first);
+        QVERIFY(endsWith(got, lines));
+        QVERIFY(readFile(first).contains(" COM5 \"PS=CAPTURED\"\n"));
+        QVERIFY(readFile(first).contains(" COM5 \"\\nRT1=a\\x00b\\xFF\"\n"));
+        QCOMPARE(capturedPorts(first), QList<int>(got.size(), 5));
+
+        // A line spoilt by hand is skipped and named; the rest is replayed
+        // into a window whose port stays closed.
+        QFile spoil(first);
+        QVERIFY(spoil.open(QIODevice::Append));
+        spoil.write("PS=NOT CAPTURED\n");
+        spoil.close();
+        const int spoilt = int(readFile(first).count('\n'));
+        writeFile(ini, QStringLiteral("[Application]\nLeft=0\nTop=0\nSkinned=0\n"));
+        const QString second = folder.filePath(QStringLiteral("second.cap"));
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        app.start(exe,
+                  {QStringLiteral("--replay"), first, QStringLiteral("--speed"), QStringLiteral("0"),
+                   QStringLiteral("--capture"), second});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s);
+        QVERIFY(!window.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("CAPTURED", 8, 0), QRect(150, 60, 20, 80)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(capturedData(second).size() == capturedData(first).size(), 5000);
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        // Without a port to close it may be gone before the keys are done.
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()).trimmed().section(u'\n', -1),
+                 QStringLiteral("dialmira: %1:%2: the time is not of the form 2026-12-13T14:03:07.123+01:00; "
+                                "line skipped")
+                     .arg(first)
+                     .arg(spoilt));
+        QCOMPARE(capturedData(second), capturedData(first));
+        QCOMPARE(capturedPorts(second), capturedPorts(first));
+    }
+
+    void aCaptureFileThatCannotBeOpenedStopsTheStart()
+    {
+        QTemporaryDir folder;
+        Session s(x_.Display());
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setWorkingDirectory(folder.path());
+        app.start(QStringLiteral(DIALMIRA_EXE), {QStringLiteral("--capture"), QStringLiteral("missing/night.cap")});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY(app.readAllStandardError().endsWith(
+            "dialmira: cannot open the capture file 'missing/night.cap': No such file or directory\n"));
+        QVERIFY(app.readAllStandardOutput().isEmpty());
+    }
+
 private:
     // Starts a copy of the program in folder with port n mapped to device
     // and opened at start, and waits for its window to show and take the
@@ -567,6 +663,37 @@ private:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(exe, {});
         QVERIFY(app.waitForStarted());
+    }
+
+    static QList<TCapturedLine> captured(const QString& path)
+    {
+        QString error;
+        auto reader = TCaptureReader::Open(path, error);
+        QList<TCapturedLine> lines;
+        if (!reader)
+            return lines;
+        for (auto e = reader->Next(); e.Kind != TCaptureReader::TEntry::TKind::End; e = reader->Next())
+            if (e.Kind == TCaptureReader::TEntry::TKind::Line)
+                lines << e.Line;
+        return lines;
+    }
+    static QList<QByteArray> capturedData(const QString& path)
+    {
+        QList<QByteArray> data;
+        for (const TCapturedLine& l : captured(path))
+            data << l.Data;
+        return data;
+    }
+    static bool endsWith(const QList<QByteArray>& list, const QList<QByteArray>& tail)
+    {
+        return list.size() >= tail.size() && list.sliced(list.size() - tail.size()) == tail;
+    }
+    static QList<int> capturedPorts(const QString& path)
+    {
+        QList<int> ports;
+        for (const TCapturedLine& l : captured(path))
+            ports << l.Port;
+        return ports;
     }
 
     static void writeFile(const QString& path, const QString& text)

@@ -3,14 +3,15 @@
 # report fails the test.
 if(DIALMIRA_FUZZ)
   set(DIALMIRA_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzz harness runs under ctest")
-  foreach(harness stream inifile)
+  foreach(harness stream inifile capture)
     add_executable(fuzz_${harness} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${harness}.cpp)
     target_link_libraries(fuzz_${harness} PRIVATE dialmira_all)
     target_link_options(fuzz_${harness} PRIVATE -fsanitize=fuzzer)
   endforeach()
   set(seed_stream ${CMAKE_CURRENT_LIST_DIR}/corpus/stream)
   set(seed_inifile ${CMAKE_CURRENT_LIST_DIR}/corpus/ini)
-  foreach(harness stream inifile)
+  set(seed_capture ${CMAKE_CURRENT_LIST_DIR}/corpus/capture)
+  foreach(harness stream inifile capture)
     add_test(NAME fuzz_${harness}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
         sh -c "work=$(mktemp -d) && trap 'rm -rf \"$work\"' EXIT && \"$0\" -max_total_time=${DIALMIRA_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \"$work\" \"$1\""

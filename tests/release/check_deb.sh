@@ -93,7 +93,7 @@ headless "$exe" --help >"$tmp/help" || fail "--help did not exit 0"
 grep -qxF "  $config/dialmira/Sonavix.ini" "$tmp/help" || fail "--help does not name the settings file: $(cat "$tmp/help")"
 grep -qxF "  $root/usr/share/dialmira/Sonavix.chm" "$tmp/help" || fail "--help does not name the installed help file"
 # Every option --help lists is in the manual page too.
-for option in $(grep -oE '^  (-[a-z], )?--[a-z-]+' "$tmp/help" | grep -oE -- '--[a-z-]+'); do
+for option in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' "$tmp/help" | grep -oE -- '--[a-z-]+'); do
   grep -qF -- "$option" "$tmp/man.txt" || fail "the manual page does not list $option"
 done
 status=0

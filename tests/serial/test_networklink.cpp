@@ -1,11 +1,14 @@
 // The main window on a network port: OpenPort listens, lines of several
-// senders take the one road to WMDataPacket, the lamps show the port, and
-// ClosePort lets the senders go. Real sockets on the loopback interface.
+// senders take the one road to WMDataPacket (and to a capture, under the
+// port's number), the lamps show the port, and ClosePort lets the senders
+// go. Real sockets on the loopback interface.
 #include "support/NetTestKit.h"
+#include "support/PacketTap.h"
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
+#include "capture/CaptureReader.h"
+#include "capture/CaptureWriter.h"
 #include "display/MMLedLabel.h"
 #include "platform/serial/ApdComPort.h"
 #include "platform/serial/ApdStatusLight.h"
@@ -17,25 +20,10 @@
 namespace {
 constexpr int kPort = 45;
 
-// Every WM_DATAPKT as the window's queue delivers it.
-class TPacketLines : public QObject {
-public:
-    explicit TPacketLines(TfrmMain* w) { w->DataPacketQueue->installEventFilter(this); }
-    QList<QByteArray> lines;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == WM_DATAPKT)
-            lines.append(static_cast<TDataPacketEvent*>(e)->LParam->Data);
-        return false;
-    }
-};
-
 struct TWindowRig {
     TSerialTestSetup setup;
     TfrmMain window;
-    TPacketLines packets{&window};
+    TPacketTap packets{&window};
     QStringList errors;
     TScopedHook sink = Hooks::ErrorSink([this](const QString& m) { errors << m; });
     uint16_t number = 0;
@@ -90,6 +78,33 @@ private slots:
                                       w.ApdStatusLight5, w.ApdStatusLight6, w.ApdStatusLight7, w.ApdStatusLight8})
             QVERIFY(!lamp->Lit());
         QVERIFY(rig.errors.isEmpty());
+    }
+
+    void networkLinesAreCapturedUnderThePortsNumber()
+    {
+        TWindowRig rig("tcp");
+        TfrmMain& w = rig.window;
+        const QString path = rig.setup.Folder() + QStringLiteral("/network.cap");
+        QString error;
+        w.StartCapture(TCaptureWriter::Open(path, error).release());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        w.OpenPort();
+        Net::TTcpSender a(rig.number), b(rig.number);
+        a.Send("PS=CAP");
+        b.Send(QByteArray("TEXT=\0\xff\r", 8));
+        QTRY_COMPARE(rig.packets.lines.size(), 1);
+        a.Send("TURED\r");
+        QTRY_COMPARE(rig.packets.lines.size(), 2);
+        QVERIFY(w.close()); // the stop sequence flushes the capture
+
+        auto reader = TCaptureReader::Open(path, error);
+        QVERIFY2(reader, qPrintable(error));
+        QList<QByteArray> captured;
+        for (auto e = reader->Next(); e.Kind == TCaptureReader::TEntry::TKind::Line; e = reader->Next()) {
+            QCOMPARE(e.Line.Port, quint16(kPort));
+            captured << e.Line.Data;
+        }
+        QCOMPARE(captured, (QList<QByteArray>{QByteArray("TEXT=\0\xff", 7), "PS=CAPTURED"}));
     }
 
     void udpDatagramsThroughTheWholeRoad()

@@ -12,6 +12,7 @@
 #include "platform/serial/ComSelectForm.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
+#include "support/PacketTap.h"
 #include "support/TestHooks.h"
 
 #include <QAction>
@@ -22,26 +23,6 @@
 
 namespace {
 constexpr int kPort = 49;
-
-// Records every WM_DATAPKT posted to the window as its queue delivers it,
-// before the window handles it.
-class TPacketTap : public QObject {
-public:
-    explicit TPacketTap(TfrmMain* w) { w->DataPacketQueue->installEventFilter(this); }
-    QList<QByteArray> lines;
-    int badWParams = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == WM_DATAPKT) {
-            auto* m = static_cast<TDataPacketEvent*>(e);
-            lines.append(m->LParam->Data);
-            badWParams += m->WParam != 0;
-        }
-        return false;
-    }
-};
 
 // A window, a pseudo-terminal mapped to port 49, captured error reports.
 struct TLinkRig {

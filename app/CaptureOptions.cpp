@@ -1,0 +1,94 @@
+#include "app/CaptureOptions.h"
+
+#include "app/CommandLine.h"
+#include "app/rdsMain.h"
+#include "capture/CaptureReplay.h"
+#include "capture/CaptureWriter.h"
+#include "platform/base/Errors.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+// Malformed lines reported one by one; a file that is no capture at all
+// would otherwise bury the terminal.
+constexpr qint64 kMalformedReported = 100;
+
+void say(const QString& text) { std::fprintf(stderr, "dialmira: %s\n", text.toLocal8Bit().constData()); }
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa = {}, sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+        sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+} // namespace
+
+TCaptureSession::TCaptureSession() = default;
+
+TCaptureSession::~TCaptureSession() = default;
+
+int TCaptureSession::Open(const TCommandLine& commandLine)
+{
+    QString error;
+    if (!commandLine.ReplayFile.isEmpty()) {
+        reader_ = TCaptureReader::Open(commandLine.ReplayFile, error);
+        if (!reader_) {
+            say(QStringLiteral("cannot read the replay file '%1': %2").arg(commandLine.ReplayFile, error));
+            return 1;
+        }
+        replayFile_ = commandLine.ReplayFile;
+        speed_ = commandLine.ReplaySpeed;
+    }
+    if (!commandLine.CaptureFile.isEmpty()) {
+        // Replaying a file into itself would read back every line it adds.
+        if (reader_ && sameFile(commandLine.CaptureFile, commandLine.ReplayFile)) {
+            say(QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile));
+            return 2;
+        }
+        writer_ = TCaptureWriter::Open(commandLine.CaptureFile, error);
+        if (!writer_) {
+            say(QStringLiteral("cannot open the capture file '%1': %2").arg(commandLine.CaptureFile, error));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void TCaptureSession::StartCapture(TfrmMain& window)
+{
+    if (!writer_)
+        return;
+    // Said on standard error at once, even when the last flush at close
+    // fails; the message box waits for the event loop, not inside the
+    // hand-over of a line.
+    QObject::connect(writer_.get(), &TCaptureWriter::Failed, &window, [&window](const QString& message) {
+        say(message);
+        QMetaObject::invokeMethod(
+            &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
+    });
+    window.StartCapture(writer_.release());
+}
+
+void TCaptureSession::StartReplay(TfrmMain& window)
+{
+    if (!reader_)
+        return;
+    auto* replay = new TCaptureReplay(std::move(reader_), speed_, [&window](const TCapturedLine& line) {
+        Guarded([&] { window.HandOverLine(line.Port, line.Data); });
+    });
+    const QString file = replayFile_;
+    QObject::connect(replay, &TCaptureReplay::Malformed, replay, [file, replay](qint64 lineNumber, const QString& why) {
+        if (replay->LinesSkipped() <= kMalformedReported)
+            say(QStringLiteral("%1:%2: %3; line skipped").arg(file).arg(lineNumber).arg(why));
+    });
+    QObject::connect(replay, &TCaptureReplay::Finished, replay, [file, replay](const QString& readError) {
+        if (!readError.isEmpty())
+            say(QStringLiteral("%1: replay stopped, the file cannot be read on: %2").arg(file, readError));
+        if (replay->LinesSkipped() > kMalformedReported)
+            say(QStringLiteral("%1: %2 malformed lines skipped in all").arg(file).arg(replay->LinesSkipped()));
+    });
+    window.StartReplay(replay);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Appends received lines to a capture file, one text line each
+// (CaptureFormat.h), stamped with the local time they were handed over.
+//
+// Lines gather in a buffer and reach the file at most a second after they
+// came, sooner when the buffer fills, and at Close. A line handed over is
+// never waited for: the timer runs only while something is buffered, and
+// one write of at most the buffer's size is all a line can cost. When the
+// file cannot be written, the capture stops and says so once; the program
+// goes on.
+
+#include "capture/CaptureFormat.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+class TCaptureWriter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFlushIntervalMs = 1000;
+    // Bytes of capture text held before they are written at once.
+    static constexpr qsizetype kBufferLimit = 64 * 1024;
+    using TClock = std::function<TCaptureTime()>;
+
+    // Opens a regular file for appending, made if it is missing; nullptr
+    // and the reason when it cannot be.
+    static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error);
+    ~TCaptureWriter() override;
+
+    // Records one line as handed over from port COMn.
+    void Append(quint16 port, const QByteArray& data);
+    // Writes what the buffer holds.
+    void Flush();
+    // Flushes and closes the file; nothing more is captured.
+    void Close();
+
+    bool Capturing() const { return fd_ >= 0; }
+    const QString& Path() const { return path_; }
+
+    // Tests step time: a shorter flush interval, a clock of their own.
+    void SetFlushInterval(int ms) { flushIntervalMs_ = ms; }
+    int FlushInterval() const { return flushIntervalMs_; }
+    void SetClock(TClock clock) { clock_ = std::move(clock); }
+    // Whether lines wait in the buffer for the flush timer.
+    bool FlushPending() const;
+
+signals:
+    // The file could not be written and the capture has stopped. Sent once;
+    // message says which file and why.
+    void Failed(const QString& message);
+
+private:
+    TCaptureWriter(int fd, QString path, bool endsMidLine);
+    bool FollowPath();
+    bool WriteAll(const QByteArray& bytes);
+    void Fail(const QString& reason);
+
+    int fd_;
+    QString path_;
+    QByteArray buffer_;
+    QTimer* timer_;
+    int flushIntervalMs_ = kFlushIntervalMs;
+    TClock clock_;
+};
+
+// The local time now, as capture lines are stamped.
+TCaptureTime LocalTimeNow();

@@ -1,0 +1,260 @@
+// Capture files on a real file system: the writer's appends, flushes and
+// failures (a missing folder, a full disk through a file-size limit, a
+// file that goes away), and the reader's line numbers and bounds.
+#include "capture/CaptureReader.h"
+#include "capture/CaptureWriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr TCaptureTime kAt{1797166987123, 60};
+const QByteArray kAtText = "2026-12-13T14:03:07.123+01:00";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+std::unique_ptr<TCaptureWriter> openWriter(const QString& path)
+{
+    QString error;
+    auto writer = TCaptureWriter::Open(path, error);
+    if (!writer)
+        qWarning("cannot open %s: %s", qPrintable(path), qPrintable(error));
+    else
+        writer->SetClock([] { return kAt; });
+    return writer;
+}
+
+QByteArray captureText(quint16 port, const QByteArray& data) { return FormatCaptureLine({kAt, port, data}); }
+
+// Reads a whole capture from memory: one text per entry, "N: data" for
+// lines and "N! reason" for malformed ones.
+QStringList entries(const QByteArray& file)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(file);
+    buffer->open(QIODevice::ReadOnly);
+    TCaptureReader reader(std::move(buffer));
+    QStringList out;
+    for (;;) {
+        const TCaptureReader::TEntry e = reader.Next();
+        using TKind = TCaptureReader::TEntry::TKind;
+        if (e.Kind == TKind::Line)
+            out << QStringLiteral("%1: %2").arg(e.LineNumber).arg(QString::fromLatin1(e.Line.Data));
+        else if (e.Kind == TKind::Malformed)
+            out << QStringLiteral("%1! %2").arg(e.LineNumber).arg(e.Error);
+        else
+            return out;
+    }
+}
+
+// Lowers this process's file-size limit for a scope; writes beyond it fail
+// with EFBIG, as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lower = old_;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_ = {};
+};
+} // namespace
+
+class TestCaptureFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void appendsToWhatIsThereAndFlushesAtClose()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("night.cap");
+        writeFile(path, "# yesterday\n");
+        auto first = openWriter(path);
+        QVERIFY(first);
+        first->Append(45, "PS=RADIO 7");
+        first->Close();
+        QVERIFY(!first->Capturing());
+        auto second = openWriter(path); // a second run adds to the file
+        QVERIFY(second);
+        second->Append(3, QByteArray("\nTEXT=A\0", 8));
+        second.reset();
+        QCOMPARE(readAll(path),
+                 "# yesterday\n" + captureText(45, "PS=RADIO 7") + captureText(3, QByteArray("\nTEXT=A\0", 8)));
+    }
+
+    void aRunThatStoppedMidLineLeavesALineOfItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cut.cap");
+        writeFile(path, kAtText + " COM45 \"PS=RAD");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        writer->Append(45, "PS=RADIO 7");
+        writer->Close();
+        QCOMPARE(entries(readAll(path)), QStringList({"1! the closing double quote is missing", "2: PS=RADIO 7"}));
+    }
+
+    void linesReachTheFileWithinTheFlushInterval()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        QVERIFY(!writer->FlushPending()); // no timer while nothing waits
+        QVERIFY(writer->FlushInterval() <= 1000);
+        writer->SetFlushInterval(20);
+        writer->Append(45, "PS=ONE");
+        writer->Append(45, "PS=TWO");
+        QVERIFY(writer->FlushPending());
+        QCOMPARE(readAll(path), QByteArray()); // buffered, not yet written
+        QTRY_COMPARE(readAll(path), captureText(45, "PS=ONE") + captureText(45, "PS=TWO"));
+        QVERIFY(!writer->FlushPending());
+    }
+
+    void aFullBufferIsWrittenAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        const QByteArray line(TCaptureWriter::kBufferLimit, 'x');
+        writer->Append(1, line);
+        QCOMPARE(readAll(path), captureText(1, line));
+        QVERIFY(!writer->FlushPending());
+    }
+
+    void refusesWhatCannotBeAppendedTo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a missing folder") << "missing/a.cap"
+                                          << "No such file or directory";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is not a regular file";
+    }
+    void refusesWhatCannotBeAppendedTo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+        QString got;
+        QVERIFY(!TCaptureWriter::Open(dir.filePath(name), got));
+        QCOMPARE(got, error);
+        QVERIFY(!TCaptureReader::Open(dir.filePath(name), got));
+        QCOMPARE(got, error);
+    }
+
+    void aFullDiskStopsTheCaptureOnceAndNothingElse()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("full.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        QSignalSpy failed(writer.get(), &TCaptureWriter::Failed);
+        const QByteArray first = captureText(45, "PS=FITS");
+        {
+            const TFileSizeLimit limit(rlim_t(first.size() + 10));
+            writer->Append(45, "PS=FITS");
+            writer->Flush();
+            QCOMPARE(failed.size(), 0);
+            writer->Append(45, "TEXT=does not fit");
+            writer->Flush(); // the process lives on: the limit's signal is ignored
+            writer->Append(45, "TEXT=after the failure");
+            writer->Flush();
+        }
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toString(),
+                 QStringLiteral("Capture to %1 stopped: File too large. "
+                                "Dialmira goes on without capturing.")
+                     .arg(path));
+        QVERIFY(!writer->Capturing());
+        QVERIFY(readAll(path).startsWith(first));
+        writer->Append(45, "PS=LATER");
+        writer->Close();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!readAll(path).contains("LATER"));
+    }
+
+    void aFileThatGoesAwayIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("renamed"); // else removed
+        QTest::newRow("removed") << false;
+        QTest::newRow("rotated away") << true;
+    }
+    void aFileThatGoesAwayIsMadeAgain()
+    {
+        QFETCH(bool, renamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        writer->Append(45, "PS=BEFORE");
+        writer->Flush();
+        if (renamed)
+            QVERIFY(QFile::rename(path, path + ".1"));
+        else
+            QVERIFY(QFile::remove(path));
+        writer->Append(45, "PS=AFTER");
+        writer->Close();
+        QCOMPARE(readAll(path), captureText(45, "PS=AFTER"));
+        if (renamed)
+            QCOMPARE(readAll(path + ".1"), captureText(45, "PS=BEFORE"));
+    }
+
+    void theReaderNumbersTextLinesAndSkipsWhatIsMalformed()
+    {
+        const QByteArray file = "# captured on the bench\n" + captureText(45, "PS=ONE") + "\n" + // an empty line
+            "garbage\n" + captureText(45, "TEXT=two").replace("\n", "\r\n") +
+            captureText(45, "PS=LAST").chopped(1); // no LF at the end
+        QCOMPARE(entries(file),
+                 QStringList({"2: PS=ONE", "4! the time is not of the form 2026-12-13T14:03:07.123+01:00",
+                              "5: TEXT=two", "6: PS=LAST"}));
+        QCOMPARE(entries(QByteArray()), QStringList());
+        QCOMPARE(entries("\n\n"), QStringList());
+    }
+
+    void theReaderBoundsALine()
+    {
+        // Lines across the reader's chunks, then one too long to hold.
+        QByteArray file;
+        for (int i = 0; i < 3000; ++i)
+            file += captureText(1, QByteArray::number(i).repeated(10));
+        file += QByteArray(TCaptureReader::kMaxLineLength + 1, 'x') + '\n';
+        file += captureText(2, "PS=AFTER");
+        const QStringList got = entries(file);
+        QCOMPARE(got.size(), 3002);
+        QCOMPARE(got[2999], QStringLiteral("3000: ") + QString::number(2999).repeated(10));
+        QCOMPARE(got[3000], QStringLiteral("3001! longer than %1 bytes").arg(TCaptureReader::kMaxLineLength));
+        QCOMPARE(got[3001], QStringLiteral("3002: PS=AFTER"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaptureFiles)
+#include "test_capturefiles.moc"
