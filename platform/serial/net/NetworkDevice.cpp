@@ -14,12 +14,16 @@
 #include <unistd.h>
 
 namespace {
-// One read from one sender; big enough for any datagram, so none is cut.
-constexpr size_t kReceiveBytes = 65536;
+// Room for any datagram, so that none is cut.
+constexpr size_t kDatagramBytes = 65536;
+// One read from one sender, as much as a serial port's.
+constexpr size_t kSenderBytes = 16384;
 // Work per Read, so that one busy port cannot keep the event loop from its
-// other work; what is left keeps the epoll set readable. Every sender and
-// the socket fit in one look at the set.
+// other work, nor pile up lines for it; what is left keeps the epoll set
+// readable. Every sender and the socket fit in one look at the set, and
+// the senders take turns at being read first.
 constexpr int kEventsPerRead = 2 * TNetworkDevice::kMaxSenders;
+constexpr qsizetype kBytesPerRead = 65536;
 constexpr int kAcceptsPerRead = 8;
 constexpr int kDatagramsPerRead = 64;
 constexpr int kDatagramsPerFlush = 4096;
@@ -95,7 +99,7 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 } // namespace
 
 TNetworkDevice::TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs)
-    : endpoint_(endpoint), shownAs_(shownAs), buffer_(kReceiveBytes)
+    : endpoint_(endpoint), shownAs_(shownAs), buffer_(kDatagramBytes)
 {
     try {
         Listen();
@@ -173,11 +177,12 @@ TNetworkDevice::ReadResult TNetworkDevice::Read(QByteArray& out, int*)
     const int ready = ::epoll_wait(epoll_, events, kEventsPerRead, 0);
     const auto now = TSenderLines::Clock::now();
     bool received = false, listenerReady = false;
+    const int first = ready > 0 ? int(turn_++ % unsigned(ready)) : 0;
     for (int i = 0; i < ready; ++i) {
-        const uint64_t key = events[i].data.u64;
+        const uint64_t key = events[(first + i) % ready].data.u64;
         if (key == kSocketKey)
             listenerReady = true;
-        else if (const auto sender = senders_.find(key); sender != senders_.end())
+        else if (const auto sender = senders_.find(key); sender != senders_.end() && out.size() < kBytesPerRead)
             received |= ReceiveFrom(key, sender->second, now, out);
     }
     // New senders come last: those that have gone are counted out first,
@@ -246,7 +251,7 @@ void TNetworkDevice::RefuseWithoutDescriptors()
 
 bool TNetworkDevice::ReceiveFrom(uint64_t key, TSender& sender, TSenderLines::Clock::time_point now, QByteArray& out)
 {
-    const ssize_t n = ::recv(sender.fd, buffer_.data(), buffer_.size(), 0);
+    const ssize_t n = ::recv(sender.fd, buffer_.data(), kSenderBytes, 0);
     if (n > 0) {
         if (!sender.lines.Feed(buffer_.data(), n, now, lineTimeout_, out))
             CloseSender(key, "it sent more than 1 MiB without ending a line");
@@ -261,7 +266,7 @@ bool TNetworkDevice::ReceiveFrom(uint64_t key, TSender& sender, TSenderLines::Cl
 bool TNetworkDevice::ReceiveDatagrams(QByteArray& out)
 {
     bool received = false;
-    for (int i = 0; i < kDatagramsPerRead && size_t(out.size()) < kReceiveBytes; ++i) {
+    for (int i = 0; i < kDatagramsPerRead && out.size() < kBytesPerRead; ++i) {
         const ssize_t n = ::recv(socket_, buffer_.data(), buffer_.size(), 0);
         if (n < 0) {
             if (errno == EINTR)

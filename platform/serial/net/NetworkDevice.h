@@ -83,6 +83,7 @@ private:
     std::map<uint64_t, TSender> senders_; // by their key in the epoll set
     uint64_t nextKey_ = 1;                // 0 is the socket's key
     std::chrono::milliseconds lineTimeout_{0};
+    unsigned turn_ = 0; // which ready sender is read first
     std::vector<char> buffer_;
 };
 

@@ -308,6 +308,31 @@ private slots:
         QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=B1", "PS=A1", "PS=A2"}));
     }
 
+    void aBusySenderDoesNotHoldUpTheOthers()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender busy(rig.number), other(rig.number);
+        // Far more than the socket buffers hold, so that the busy sender is
+        // still sending when the other one speaks.
+        const QByteArray line = "TEXT=" + QByteArray(994, 'b') + '\r';
+        constexpr int kLines = 20000;
+        std::thread flood([&] {
+            for (int i = 0; i < kLines; ++i)
+                busy.Send(line);
+        });
+        // The other speaks as soon as the busy one's first line is in.
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [&other, sent = false]() mutable {
+            if (!std::exchange(sent, true))
+                other.Send("PS=OTHER\r");
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(rig.lines.size() == kLines + 1, 60000);
+        flood.join();
+        const qsizetype at = rig.lines.indexOf("PS=OTHER");
+        // Its line is in long before the busy one is done.
+        QVERIFY2(at >= 0 && at < kLines / 10, qPrintable(QString::number(at)));
+    }
+
     void connectSendCloseSendersAreWelcome()
     {
         TNetRig rig;
