@@ -233,7 +233,7 @@ private slots:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(exe, {});
         QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
+        const QString window = waitForWindow(s, &app);
         QVERIFY2(!window.isEmpty(), "the main window did not appear");
         s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(1500); // the port opens and settles before lines count
@@ -406,7 +406,7 @@ private slots:
         if (portOpen) // the signal comes while the port settles, before the window shows
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
         else
-            QVERIFY(!waitForWindow(Session(x_.Display())).isEmpty());
+            QVERIFY(!waitForWindow(Session(x_.Display()), &app).isEmpty());
 
         ::kill(pid_t(app.processId()), sig);
         QVERIFY(app.waitForFinished(10000));
@@ -457,8 +457,10 @@ private slots:
 
         QProcess app;
         startVirtual(app, folder, true);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link) != other.SlavePath(), 10000);
-        QVERIFY(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")));
+        // The link is briefly absent while it is replaced: wait for the new one.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")) &&
+                                     QFile::symLinkTarget(link) != other.SlavePath(),
+                                 10000);
         const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
         QVERIFY(fd >= 0);
         QVERIFY(Pty::writeAll(fd, "DPS=AGAIN\r"));
@@ -552,7 +554,7 @@ private slots:
             app.setProcessChannelMode(QProcess::ForwardedChannels);
             app.start(exe, {QStringLiteral("--capture"), first});
             QVERIFY(app.waitForStarted());
-            const QString window = waitForWindow(s);
+            const QString window = waitForWindow(s, &app);
             QVERIFY(!window.isEmpty());
             s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
             // Sent again and again until a whole round is in the file: the
@@ -589,7 +591,7 @@ private slots:
                   {QStringLiteral("--replay"), first, QStringLiteral("--speed"), QStringLiteral("0"),
                    QStringLiteral("--capture"), second});
         QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
+        const QString window = waitForWindow(s, &app);
         QVERIFY(!window.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("CAPTURED", 8, 0), QRect(150, 60, 20, 80)), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(capturedData(second).size() == capturedData(first).size(), 5000);
@@ -641,7 +643,7 @@ private:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(exe, {});
         QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
+        const QString window = waitForWindow(s, &app);
         QVERIFY(!window.isEmpty());
         s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     }
@@ -708,7 +710,10 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static QString waitForWindow(const Session& s)
+    // The main window's id once it shows. When it does not, says why: the
+    // program ended (how, and what it wrote on standard error, if that was
+    // kept), or which windows there are.
+    static QString waitForWindow(const Session& s, QProcess* app = nullptr)
     {
         QElapsedTimer t;
         t.start();
@@ -719,8 +724,19 @@ private:
                                    .section(u'\n', 0, 0);
             if (!id.isEmpty())
                 return id;
+            if (app && app->state() == QProcess::NotRunning) {
+                qWarning("the program ended before its window showed: %s %d; %s",
+                         app->exitStatus() == QProcess::CrashExit ? "signal" : "status", app->exitCode(),
+                         app->readAllStandardError().constData());
+                return {};
+            }
             QTest::qWait(200);
         }
+        const QString names = s.Tool(QStringLiteral("sh"),
+                                     {QStringLiteral("-c"),
+                                      QStringLiteral("for w in $(xdotool search --name .); do "
+                                                     "xdotool getwindowname $w; done")});
+        qWarning("no main window within 20 s; windows: %s", qPrintable(names));
         return {};
     }
 
