@@ -1,6 +1,8 @@
 // Serial link benchmark: lines per second from a pseudo-terminal master into
 // the main window's WM_DATAPKT handler, write-to-handler latency, peak
 // memory over a million lines, and the CPU the open and close waits use.
+// Then the same stream through a network port: TCP senders on the loopback
+// interface, one and then four at once, into the same handler.
 //
 //   build/bench/bench_serial [lines]      (default 1000000)
 
@@ -19,17 +21,21 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr int kPort = 49;
+constexpr int kTcpPort = 45;
 constexpr int kLineBytes = 70; // 69 characters and the CR
 
 qint64 nowNs()
@@ -108,6 +114,44 @@ void writeAll(int fd, const char* p, size_t n)
     }
 }
 
+sockaddr_in loopback(uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// A port number nothing on 127.0.0.1 uses now.
+uint16_t freeTcpPort()
+{
+    sockaddr_in a = loopback(0);
+    socklen_t length = sizeof a;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A TCP sender on the loopback interface that pushes n copies of line.
+void sendOverTcp(uint16_t port, const QByteArray& line, qint64 n)
+{
+    const sockaddr_in a = loopback(port);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        std::perror("connect");
+        return;
+    }
+    QByteArray block;
+    for (int i = 0; i < 512; ++i)
+        block += line;
+    for (qint64 sent = 0; sent < n; sent += 512)
+        writeAll(fd, block.constData(), size_t(std::min<qint64>(512, n - sent) * line.size()));
+    ::close(fd);
+}
+
 void runUntil(TTap& tap, qint64 target)
 {
     QEventLoop loop;
@@ -133,10 +177,12 @@ int main(int argc, char* argv[])
     }
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Sonavix.ini"));
+    const uint16_t tcpPort = freeTcpPort();
     {
         QFile f(ini);
         f.open(QIODevice::WriteOnly);
-        f.write("[Devices]\r\nCOM49=" + QByteArray(ptsname(master)) + "\r\n");
+        f.write("[Devices]\r\nCOM49=" + QByteArray(ptsname(master)) + "\r\nCOM45=tcp:" + QByteArray::number(tcpPort) +
+                "\r\n");
     }
     SetSerialDevicesFile(ini);
 
@@ -206,6 +252,31 @@ int main(int argc, char* argv[])
     const double closeWall = wall.elapsed(), closeCpu = cpuMs() - cpu0;
     ::close(master);
 
+    // A network port: the same lines from TCP senders, one and then four
+    // at once (a quarter each), through the same framer and handler.
+    window.ApdComPortMain->SetComNumber(kTcpPort);
+    window.OpenPort();
+    if (!window.ApdComPortMain->Open()) {
+        std::fprintf(stderr, "the TCP port did not open\n");
+        return 1;
+    }
+    tap.measure = false;
+    auto tcpRate = [&](int senders) {
+        tap.count = 0;
+        std::vector<std::thread> threads;
+        wall.restart();
+        for (int i = 0; i < senders; ++i)
+            threads.emplace_back(sendOverTcp, tcpPort, proto, lines / senders);
+        runUntil(tap, lines / senders * senders);
+        const double rate = double(tap.count) / (wall.nsecsElapsed() / 1e9);
+        for (std::thread& t : threads)
+            t.join();
+        return rate;
+    };
+    const double tcpOne = tcpRate(1);
+    const double tcpFour = tcpRate(4);
+    window.ClosePort();
+
     std::printf("serial link benchmark (pty master -> framer -> WM_DATAPKT)\n");
     std::printf("  lines:             %lld x %d bytes\n", lines, kLineBytes);
     std::printf("  throughput:        %.0f lines/s (%.1f MB/s), %.2f s, process CPU %.0f%% of one core\n", lines / secs,
@@ -214,6 +285,7 @@ int main(int argc, char* argv[])
                 lat.back(), kProbes);
     std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak (ru_maxrss) %ld KB\n", rssBefore,
                 rssAt10, rssAfter, peakRssKb());
+    std::printf("  TCP port:          %.0f lines/s from one sender, %.0f lines/s from four at once\n", tcpOne, tcpFour);
     std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu,
                 100 * openCpu / openWall);
     std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu,
@@ -229,6 +301,8 @@ int main(int argc, char* argv[])
     Metric("rss_after_10pct_kb", rssAt10, "KB");
     Metric("rss_after_all_kb", rssAfter, "KB");
     Metric("peak_rss_kb", peakRssKb(), "KB");
+    Metric("tcp_lines_per_s", tcpOne, "lines/s");
+    Metric("tcp4_lines_per_s", tcpFour, "lines/s");
     Metric("open_wait_ms", openWall, "ms");
     Metric("open_wait_cpu_percent", 100 * openCpu / openWall, "%");
     Metric("close_wait_ms", closeWall, "ms");

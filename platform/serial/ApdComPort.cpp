@@ -2,7 +2,6 @@
 
 #include "platform/base/Errors.h"
 #include "platform/serial/SerialDevices.h"
-#include "platform/serial/device/SerialDevice.h"
 
 #include <QScopedValueRollback>
 #include <QSocketNotifier>
@@ -19,11 +18,18 @@ constexpr int kHoldAbove = 3072;
 constexpr int kReleaseBelow = 1024;
 } // namespace
 
-TApdComPort::TApdComPort(QObject* parent) : QObject(parent), opener_(OpenSerialDevice) { }
+TApdComPort::TApdComPort(QObject* parent) : QObject(parent), opener_(OpenPortDevice) { }
 
 void TApdComPort::SetDeviceOpener(TDeviceOpener opener)
 {
-    opener_ = opener ? std::move(opener) : TDeviceOpener(OpenSerialDevice);
+    opener_ = opener ? std::move(opener) : TDeviceOpener(OpenPortDevice);
+}
+
+void TApdComPort::SetLineTimeout(std::chrono::milliseconds timeout)
+{
+    lineTimeout_ = timeout;
+    if (Open())
+        device_->SetLineTimeout(timeout);
 }
 
 TApdComPort::~TApdComPort()
@@ -120,6 +126,7 @@ void TApdComPort::SetOpen(bool open)
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
     device_ = opener_(path, shownAs, Config());
+    device_->SetLineTimeout(lineTimeout_);
     shownAs_ = shownAs;
     lost_ = dtrHeld_ = false;
     ++connection_;
@@ -140,11 +147,14 @@ void TApdComPort::OnReadable()
     const uint64_t connection = connection_;
     for (int i = 0; i < kReadsPerWake; ++i) {
         int error = 0;
-        switch (device_->Read(bytes, &error)) {
+        const TPortDevice::ReadResult result = device_->Read(bytes, &error);
+        switch (result) {
         case TPortDevice::ReadResult::Empty: HoldSenderIfFull(); return;
         case TPortDevice::ReadResult::Lost: ReportLost(error); return;
+        case TPortDevice::ReadResult::Held:
         case TPortDevice::ReadResult::Data:
-            if (!bytes.isEmpty())
+            // Held bytes are news too: the RX lamp lights for them.
+            if (!bytes.isEmpty() || result == TPortDevice::ReadResult::Held)
                 emit DataReceived(bytes);
             // A receiver may have closed or reopened the port.
             if (!Open() || connection != connection_)

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,9 +52,12 @@ public:
     void SetPortChooser(TPortChooser chooser) { chooser_ = std::move(chooser); }
 
     // Opens the device of a device path when the port opens; the default
-    // opens tty nodes and virtual ports (OpenSerialDevice). Tests give a
-    // device whose lines they set.
+    // opens tty nodes, virtual and network ports (OpenPortDevice). Tests
+    // give a device whose lines they set.
     void SetDeviceOpener(TDeviceOpener opener);
+    // How long a line may take to end (the framer's timeout, which the
+    // framer sets here); a network port times each sender's line by it.
+    void SetLineTimeout(std::chrono::milliseconds timeout);
 
     bool Open() const { return device_ != nullptr; }
     // Opens (asking the chooser first when ComNumber is 0) or closes the
@@ -79,7 +83,9 @@ public:
     bool Lost() const { return lost_; }
 
 signals:
-    // Raw bytes read from the device, on the UI thread.
+    // Raw bytes read from the device, on the UI thread; none when the
+    // device took in bytes that it keeps back for now (a network sender's
+    // unfinished line).
     void DataReceived(const QByteArray& bytes);
     // The port was opened or closed.
     void OpenChanged(bool open);
@@ -108,6 +114,7 @@ private:
     TPortChooser chooser_;
 
     TDeviceOpener opener_;
+    std::chrono::milliseconds lineTimeout_{0};
     std::unique_ptr<TPortDevice> device_;
     QSocketNotifier* notifier_ = nullptr;
     QString shownAs_;         // how the open device is named in messages

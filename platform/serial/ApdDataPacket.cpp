@@ -34,6 +34,7 @@ void TApdDataPacket::SetComPort(TApdComPort* port)
         return;
     connect(port_, &TApdComPort::DataReceived, this, &TApdDataPacket::OnData);
     connect(port_, &TApdComPort::OpenChanged, this, &TApdDataPacket::OnOpenChanged);
+    TellPortTheTimeout();
     if (Armed())
         Arm();
 }
@@ -54,14 +55,24 @@ void TApdDataPacket::SetEnabled(bool on)
 void TApdDataPacket::SetTimeoutTicks(int ticks)
 {
     timeoutTicks_ = ticks;
+    TellPortTheTimeout();
     if (Armed())
         StartTimer();
 }
 
 qint64 TApdDataPacket::TimeoutMs() const { return qint64(timeoutTicks_) * TickMs(); }
 
+// A port that keeps unfinished lines itself (a network port, one line per
+// sender) drops them by the same timeout as we do ours.
+void TApdDataPacket::TellPortTheTimeout()
+{
+    if (port_)
+        port_->SetLineTimeout(std::chrono::milliseconds(timeoutTicks_ > 0 ? TimeoutMs() : 0));
+}
+
 void TApdDataPacket::Arm()
 {
+    TellPortTheTimeout(); // the tick may have changed since
     framer_.Reset();
     ++arming_;
     armedAtMs_ = nowMs();

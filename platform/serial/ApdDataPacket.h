@@ -50,6 +50,7 @@ private:
     void OnOpenChanged(bool open);
     void StartTimer();
     void OnTimer();
+    void TellPortTheTimeout();
     qint64 TimeoutMs() const;
 
     QPointer<TApdComPort> port_;

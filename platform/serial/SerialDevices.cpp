@@ -4,6 +4,8 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/NativeName.h"
 #include "platform/serial/device/SerialDevice.h"
+#include "platform/serial/net/NetworkDevice.h"
+#include "platform/serial/net/NetworkEntry.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -51,6 +53,8 @@ bool PortPresent(int n)
         return false;
     if (path.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive))
         return !VirtualLinkPath(path).isEmpty();
+    if (IsNetworkEntry(path))
+        return NetworkPortPresent(path);
     // A plain open and close, as any port scanner does; O_NONBLOCK keeps it
     // from waiting for carrier.
     const int fd = ::open(NativeName::ToBytes(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -69,5 +73,15 @@ QString PortDisplayName(int n)
         return name;
     if (path.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive))
         return QStringLiteral("%1 (virtual %2)").arg(name, VirtualLinkPath(path));
+    if (IsNetworkEntry(path))
+        return QStringLiteral("%1 (%2)").arg(name, DescribeNetworkEntry(path));
     return QStringLiteral("%1 (%2)").arg(name, path);
+}
+
+std::unique_ptr<TPortDevice> OpenPortDevice(const QString& devicePath, const QString& shownAs,
+                                            const TSerialConfig& config)
+{
+    if (IsNetworkEntry(devicePath))
+        return OpenNetworkDevice(devicePath, shownAs);
+    return OpenSerialDevice(devicePath, shownAs, config);
 }

@@ -5,6 +5,7 @@
 #include "capture/CaptureReader.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/IniFile.h"
+#include "support/NetTestKit.h"
 #include "support/ScreenMatch.h"
 
 #include <QDir>
@@ -232,7 +233,7 @@ private slots:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(exe, {});
         QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
+        const QString window = waitForWindow(s, &app);
         QVERIFY2(!window.isEmpty(), "the main window did not appear");
         s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         QTest::qWait(1500); // the port opens and settles before lines count
@@ -343,23 +344,10 @@ private slots:
     void virtualPortNeedsNoHardware()
     {
         QTemporaryDir folder;
-        const QString exe = folder.filePath(QStringLiteral("dialmira"));
-        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
         const QString link = folder.filePath(QStringLiteral("encoder"));
-        writeFile(
-            folder.filePath(QStringLiteral("Sonavix.ini")),
-            QStringLiteral("[Devices]\nCOM7=virtual:%1\n[Port Settings]\nPort=7\n[Application]\nAutoOpenComPort=1\n"
-                           "Left=0\nTop=0\nSkinned=0\n")
-                .arg(link));
-        Session s(x_.Display());
+        const Session s(x_.Display());
         QProcess app;
-        app.setProcessEnvironment(s.env());
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(exe, {});
-        QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
-        QVERIFY(!window.isEmpty());
-        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        startOnPort(app, folder, 7, QStringLiteral("virtual:") + link);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
 
         const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
@@ -371,6 +359,28 @@ private slots:
         s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
         QVERIFY(app.waitForFinished(10000));
         QVERIFY2(!QFileInfo(link).isSymLink(), "closing the port leaves its link behind");
+    }
+
+    // A playout system's TCP output pointed at the port shows on the radio
+    // as an encoder's serial line would; closing lets the sender go and
+    // stops listening.
+    void networkPortNeedsNoCable()
+    {
+        QTemporaryDir folder;
+        const uint16_t port = Net::FreePort();
+        const Session s(x_.Display());
+        QProcess app;
+        startOnPort(app, folder, 45, QStringLiteral("tcp:%1").arg(port));
+
+        Net::TTcpSender playout(port);
+        QVERIFY(playout.Send("DPS=NETWORK\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("NETWORK", 8, 0), QRect(150, 60, 20, 80)), 10000);
+
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(playout.ClosedByPort());
+        QVERIFY(!Net::SomethingListens(port));
     }
 
     // A logout, kill or Ctrl+C closes the window as File > Exit does: port
@@ -396,7 +406,7 @@ private slots:
         if (portOpen) // the signal comes while the port settles, before the window shows
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(link).isSymLink(), 10000);
         else
-            QVERIFY(!waitForWindow(Session(x_.Display())).isEmpty());
+            QVERIFY(!waitForWindow(Session(x_.Display()), &app).isEmpty());
 
         ::kill(pid_t(app.processId()), sig);
         QVERIFY(app.waitForFinished(10000));
@@ -447,8 +457,10 @@ private slots:
 
         QProcess app;
         startVirtual(app, folder, true);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link) != other.SlavePath(), 10000);
-        QVERIFY(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")));
+        // The link is briefly absent while it is replaced: wait for the new one.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::symLinkTarget(link).startsWith(QStringLiteral("/dev/pts/")) &&
+                                     QFile::symLinkTarget(link) != other.SlavePath(),
+                                 10000);
         const int fd = ::open(link.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
         QVERIFY(fd >= 0);
         QVERIFY(Pty::writeAll(fd, "DPS=AGAIN\r"));
@@ -542,7 +554,7 @@ private slots:
             app.setProcessChannelMode(QProcess::ForwardedChannels);
             app.start(exe, {QStringLiteral("--capture"), first});
             QVERIFY(app.waitForStarted());
-            const QString window = waitForWindow(s);
+            const QString window = waitForWindow(s, &app);
             QVERIFY(!window.isEmpty());
             s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
             // Sent again and again until a whole round is in the file: the
@@ -579,7 +591,7 @@ private slots:
                   {QStringLiteral("--replay"), first, QStringLiteral("--speed"), QStringLiteral("0"),
                    QStringLiteral("--capture"), second});
         QVERIFY(app.waitForStarted());
-        const QString window = waitForWindow(s);
+        const QString window = waitForWindow(s, &app);
         QVERIFY(!window.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("CAPTURED", 8, 0), QRect(150, 60, 20, 80)), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(capturedData(second).size() == capturedData(first).size(), 5000);
@@ -614,6 +626,28 @@ private slots:
     }
 
 private:
+    // Starts a copy of the program in folder with port n mapped to device
+    // and opened at start, and waits for its window to show and take the
+    // keyboard.
+    void startOnPort(QProcess& app, const QTemporaryDir& folder, int n, const QString& device)
+    {
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
+                  QStringLiteral("[Devices]\nCOM%1=%2\n[Port Settings]\nPort=%1\n[Application]\nAutoOpenComPort=1\n"
+                                 "Left=0\nTop=0\nSkinned=0\n")
+                      .arg(n)
+                      .arg(device));
+        const Session s(x_.Display());
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s, &app);
+        QVERIFY(!window.isEmpty());
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    }
+
     // Starts a copy of the program in folder, with COM7 a virtual port
     // published at folder/encoder.
     void startVirtual(QProcess& app, const QTemporaryDir& folder, bool autoOpen)
@@ -676,7 +710,10 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static QString waitForWindow(const Session& s)
+    // The main window's id once it shows. When it does not, says why: the
+    // program ended (how, and what it wrote on standard error, if that was
+    // kept), or which windows there are.
+    static QString waitForWindow(const Session& s, QProcess* app = nullptr)
     {
         QElapsedTimer t;
         t.start();
@@ -687,8 +724,19 @@ private:
                                    .section(u'\n', 0, 0);
             if (!id.isEmpty())
                 return id;
+            if (app && app->state() == QProcess::NotRunning) {
+                qWarning("the program ended before its window showed: %s %d; %s",
+                         app->exitStatus() == QProcess::CrashExit ? "signal" : "status", app->exitCode(),
+                         app->readAllStandardError().constData());
+                return {};
+            }
             QTest::qWait(200);
         }
+        const QString names = s.Tool(QStringLiteral("sh"),
+                                     {QStringLiteral("-c"),
+                                      QStringLiteral("for w in $(xdotool search --name .); do "
+                                                     "xdotool getwindowname $w; done")});
+        qWarning("no main window within 20 s; windows: %s", qPrintable(names));
         return {};
     }
 

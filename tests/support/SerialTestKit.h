@@ -1,8 +1,10 @@
 #pragma once
 // Test kit for the serial layer: real pseudo-terminal pairs standing in for
-// serial devices, and a temporary settings file that maps port numbers to
-// them through its "Devices" section.
+// serial devices, a temporary settings file that maps port numbers to
+// them through its "Devices" section, and the message of a failed opening.
 
+#include "platform/base/Errors.h"
+#include "platform/serial/ApdComPort.h"
 #include "support/TestHooks.h"
 
 #include <QFile>
@@ -90,3 +92,14 @@ private:
     TScopedHook tick_;
     TScopedHook devices_;
 };
+
+// Opens the port; the message it fails with, or nothing when it opened.
+inline QString OpenError(TApdComPort& port)
+{
+    try {
+        port.SetOpen(true);
+    } catch (const EComPort& e) {
+        return e.Message();
+    }
+    return QString();
+}

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,10 +39,12 @@ public:
 
     // The descriptor to watch for received bytes.
     virtual int Handle() const = 0;
-    enum class ReadResult { Data, Empty, Lost };
+    enum class ReadResult { Data, Empty, Held, Lost };
     // Reads what is waiting, up to one buffer full, into out; out keeps its
-    // capacity for the next read. Lost means the device hung up or failed;
-    // *error then holds errno, or 0 for a hang-up.
+    // capacity for the next read. Held means bytes came in that the device
+    // keeps back for now (a network sender's unfinished line), out being
+    // empty. Lost means the device hung up or failed; *error then holds
+    // errno, or 0 for a hang-up.
     virtual ReadResult Read(QByteArray& out, int* error) = 0;
     // Discards every received byte the device still holds.
     virtual void FlushInput() = 0;
@@ -55,6 +58,11 @@ public:
     virtual std::optional<TSerialLineEvents> LineEvents() const = 0;
     // Raises or drops DTR; false when the device has no such line.
     virtual bool SetDTR(bool on) = 0;
+
+    // How long a line may take to end, as the framer times it; 0: no limit.
+    // Only a device that keeps unfinished lines itself (a network port,
+    // which frames each sender's lines apart) has a use for it.
+    virtual void SetLineTimeout(std::chrono::milliseconds) { }
 };
 
 // Opens the device a port's device path names, configured, with DTR and RTS

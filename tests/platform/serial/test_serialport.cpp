@@ -24,16 +24,6 @@
 namespace {
 constexpr int kPort = 49; // names nothing unless mapped
 
-QString openError(TApdComPort& port)
-{
-    try {
-        port.SetOpen(true);
-    } catch (const EComPort& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 qint64 cpuMs()
 {
     rusage u{};
@@ -255,7 +245,7 @@ private slots:
             setup.Map(kPort, mapping);
         TApdComPort port;
         port.SetComNumber(kPort);
-        const QString error = openError(port);
+        const QString error = OpenError(port);
         QVERIFY2(error.startsWith(message), qPrintable(error));
         QVERIFY2(error.contains(detail), qPrintable(error));
         QVERIFY(!port.Open());
@@ -271,7 +261,7 @@ private slots:
         first.SetOpen(true);
         TApdComPort second;
         second.SetComNumber(kPort);
-        const QString error = openError(second);
+        const QString error = OpenError(second);
         QVERIFY2(error.startsWith(QStringLiteral("ie_Open - device already open")), qPrintable(error));
         QVERIFY(error.contains(pty.SlavePath()));
         QVERIFY(!second.Open());
@@ -318,12 +308,12 @@ private slots:
 
         TApdComPort declined;
         declined.SetPortChooser([] { return 0; });
-        QCOMPARE(openError(declined), QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
+        QCOMPARE(OpenError(declined), QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
         QVERIFY(!declined.Open());
         QCOMPARE(int(declined.ComNumber()), 0);
 
         TApdComPort withoutChooser;
-        QCOMPARE(openError(withoutChooser),
+        QCOMPARE(OpenError(withoutChooser),
                  QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
     }
 
@@ -498,7 +488,7 @@ private slots:
         QVERIFY(::tcgetattr(other.Master(), &before) == 0);
 
         TRig rig;
-        QCOMPARE(openError(rig.port), QString());
+        QCOMPARE(OpenError(rig.port), QString());
         const QString target = QFile::symLinkTarget(link);
         QVERIFY2(target.startsWith(QStringLiteral("/dev/pts/")) && target != other.SlavePath(), qPrintable(target));
 
@@ -534,7 +524,7 @@ private slots:
         // Served by a live port: busy.
         TApdComPort second;
         second.SetComNumber(kPort);
-        QVERIFY(openError(second).startsWith(QStringLiteral("ie_Open - device already open")));
+        QVERIFY(OpenError(second).startsWith(QStringLiteral("ie_Open - device already open")));
         port.SetOpen(false);
 
         // Anything else is never touched.
@@ -542,7 +532,7 @@ private slots:
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("keep me");
         other.close();
-        const QString error = openError(port);
+        const QString error = OpenError(port);
         QVERIFY2(error.contains(link), qPrintable(error));
         QVERIFY(!port.Open());
         QVERIFY(other.open(QIODevice::ReadOnly));
@@ -560,7 +550,7 @@ private slots:
         QVERIFY(QFile::link(victim, VirtualLockPath(link)));
         TApdComPort port;
         port.SetComNumber(kPort);
-        const QString error = openError(port);
+        const QString error = OpenError(port);
         QVERIFY2(error.startsWith(QStringLiteral("The virtual port cannot be published at %1").arg(link)),
                  qPrintable(error));
         QVERIFY(!port.Open());

@@ -1,0 +1,640 @@
+// Network ports: the Devices entry, one sender's lines, and the port with
+// its framer and lamps on real sockets on the loopback interface.
+#include "support/NetTestKit.h"
+#include "support/SerialTestKit.h"
+
+#include "platform/base/Errors.h"
+#include "platform/serial/ApdComPort.h"
+#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ComSelectForm.h"
+#include "platform/serial/SerialDevices.h"
+#include "platform/serial/net/NetworkEntry.h"
+#include "platform/serial/net/SenderLines.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kPort = 45;
+
+// Port 45 mapped to a network entry, with a framer that records its lines.
+struct TNetRig {
+    TSerialTestSetup setup;
+    TApdComPort port;
+    TApdDataPacket framer;
+    QList<QByteArray> lines;
+    uint16_t number = 0;
+
+    // protocol "tcp" or "udp"; the entry listens on a free port of address.
+    explicit TNetRig(const char* protocol = "tcp", const char* address = "127.0.0.1")
+    {
+        const bool tcp = qstrcmp(protocol, "tcp") == 0;
+        number = Net::FreePort(tcp ? SOCK_STREAM : SOCK_DGRAM, address);
+        const QString host = QString::fromLatin1(address);
+        setup.Map(kPort,
+                  QStringLiteral("%1:%2:%3")
+                      .arg(QLatin1StringView(protocol), host.contains(u':') ? u'[' + host + u']' : host)
+                      .arg(number));
+        port.SetComNumber(kPort);
+        framer.SetComPort(&port);
+        QObject::connect(&framer, &TApdDataPacket::StringPacket,
+                         [this](TApdDataPacket*, const QByteArray& d) { lines.append(d); });
+    }
+    void Open()
+    {
+        const QString error = OpenError(port);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+};
+
+QList<QByteArray> programLines(Net::TStderrCapture& capture)
+{
+    QList<QByteArray> ours;
+    for (const QByteArray& line : capture.Lines())
+        if (line.startsWith("dialmira: "))
+            ours << line;
+    return ours;
+}
+} // namespace
+
+class TestNetworkPort : public QObject {
+    Q_OBJECT
+private slots:
+
+    // ---- the Devices entry
+
+    void networkEntriesAreTold_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("tty") << "/dev/ttyUSB0" << false;
+        QTest::newRow("by-path with colons") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0" << false;
+        QTest::newRow("virtual") << "virtual:/tmp/rds" << false;
+        QTest::newRow("VIRTUAL") << "VIRTUAL:/tmp/rds" << false;
+        QTest::newRow("relative name") << "ttyUSB0" << false;
+        QTest::newRow("no scheme") << ":4001" << false;
+        QTest::newRow("tcp") << "tcp:4001" << true;
+        QTest::newRow("UDP") << "UDP:127.0.0.1:4002" << true;
+        QTest::newRow("unknown scheme") << "sctp:4001" << true;
+    }
+    void networkEntriesAreTold()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, network);
+        QCOMPARE(IsNetworkEntry(value), network);
+    }
+
+    void entriesParse_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("described"); // empty when malformed
+        QTest::addColumn<QString>("error");     // a part of the reason
+        QTest::newRow("port alone: loopback") << "tcp:4001"
+                                              << "tcp 127.0.0.1:4001"
+                                              << "";
+        QTest::newRow("address and port") << "tcp:127.0.0.1:4001"
+                                          << "tcp 127.0.0.1:4001"
+                                          << "";
+        QTest::newRow("udp, capitals") << "UDP:127.0.0.1:4002"
+                                       << "udp 127.0.0.1:4002"
+                                       << "";
+        QTest::newRow("all addresses, when written") << "udp:0.0.0.0:5000"
+                                                     << "udp 0.0.0.0:5000"
+                                                     << "";
+        QTest::newRow("a LAN address") << "tcp:192.168.1.20:4001"
+                                       << "tcp 192.168.1.20:4001"
+                                       << "";
+        QTest::newRow("IPv6 loopback") << "tcp:[::1]:4001"
+                                       << "tcp [::1]:4001"
+                                       << "";
+        QTest::newRow("IPv6 any") << "udp:[::]:65535"
+                                  << "udp [::]:65535"
+                                  << "";
+        QTest::newRow("port 0") << "tcp:0"
+                                << ""
+                                << "0 is not a port number (1 to 65535)";
+        QTest::newRow("port too big") << "tcp:127.0.0.1:65536"
+                                      << ""
+                                      << "65536 is not a port number";
+        QTest::newRow("port far too big") << "tcp:99999999999999999999"
+                                          << ""
+                                          << "is not a port number";
+        QTest::newRow("port not a number") << "udp:127.0.0.1:rds"
+                                           << ""
+                                           << "\"rds\" is not a port number";
+        QTest::newRow("nothing after the scheme") << "tcp:"
+                                                  << ""
+                                                  << "the port number is missing";
+        QTest::newRow("address without port") << "tcp:127.0.0.1"
+                                              << ""
+                                              << "the port number is missing";
+        QTest::newRow("colon without port") << "tcp:127.0.0.1:"
+                                            << ""
+                                            << "the port number is missing";
+        QTest::newRow("empty address") << "tcp::4001"
+                                       << ""
+                                       << "the address before the port number is missing";
+        QTest::newRow("host name") << "tcp:localhost:4001"
+                                   << ""
+                                   << "\"localhost\" is not an IP address";
+        QTest::newRow("not quite an address") << "tcp:127.0.0:4001"
+                                              << ""
+                                              << "\"127.0.0\" is not an IP address";
+        QTest::newRow("IPv6 without brackets") << "tcp:::1:4001"
+                                               << ""
+                                               << "an IPv6 address goes in brackets";
+        QTest::newRow("IPv6 unclosed") << "tcp:[::1:4001"
+                                       << ""
+                                       << "lacks its closing bracket";
+        QTest::newRow("IPv6 without port") << "tcp:[::1]"
+                                           << ""
+                                           << "the port number is missing";
+        QTest::newRow("IPv4 in brackets") << "tcp:[127.0.0.1]:4001"
+                                          << ""
+                                          << "is not an IPv6 address";
+        QTest::newRow("unknown scheme") << "sctp:4001"
+                                        << ""
+                                        << "\"sctp:\" is no kind of port";
+        QTest::newRow("blank inside") << "tcp:127.0.0.1: 4001"
+                                      << ""
+                                      << "is not a port number";
+    }
+    void entriesParse()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, described);
+        QFETCH(QString, error);
+        const TNetworkEntry entry = ParseNetworkEntry(value);
+        QVERIFY2(entry.error.contains(error), qPrintable(entry.error));
+        QCOMPARE(entry.Valid(), error.isEmpty());
+        if (entry.Valid())
+            QCOMPARE(entry.endpoint.Describe(), described);
+    }
+
+    // ---- one sender's lines
+
+    void senderLines_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<int>>("atSeconds"); // when each chunk arrives; connected at 0
+        QTest::addColumn<int>("timeoutSeconds");   // 0: none
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<int>("pending");
+        QTest::newRow("a line") << QList<QByteArray>{"PS=A\r"} << QList<int>{0} << 120 << QByteArray("PS=A\r") << 0;
+        QTest::newRow("cut anywhere") << QList<QByteArray>{"PS=", "A\rTE", "XT=B\rRT"} << QList<int>{0, 0, 0} << 120
+                                      << QByteArray("PS=A\rTEXT=B\r") << 2;
+        QTest::newRow("CR CR") << QList<QByteArray>{"A\r\r"} << QList<int>{0} << 120 << QByteArray("A\r\r") << 0;
+        QTest::newRow("NUL, LF and 8-bit bytes stay") << QList<QByteArray>{QByteArray("\nA\0\xff\r", 5)}
+                                                      << QList<int>{0} << 120 << QByteArray("\nA\0\xff\r", 5) << 0;
+        QTest::newRow("ends in time") << QList<QByteArray>{"PS=AB", "C\r"} << QList<int>{0, 119} << 120
+                                      << QByteArray("PS=ABC\r") << 0;
+        QTest::newRow("timed out: a new line")
+            << QList<QByteArray>{"PS=AB", "C\r"} << QList<int>{0, 120} << 120 << QByteArray("C\r") << 0;
+        QTest::newRow("timed from the last line's end")
+            << QList<QByteArray>{"A\r", "PS=B", "C\r"} << QList<int>{100, 150, 219} << 120 << QByteArray("A\rPS=BC\r")
+            << 0;
+        QTest::newRow("armed again at each timeout") // at 120 and 240, as the framer is
+            << QList<QByteArray>{"PS=A", "B\r"} << QList<int>{200, 250} << 120 << QByteArray("B\r") << 0;
+        QTest::newRow("no timeout") << QList<QByteArray>{"PS=A", "B\r"} << QList<int>{0, 100000} << 0
+                                    << QByteArray("PS=AB\r") << 0;
+    }
+    void senderLines()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<int>, atSeconds);
+        QFETCH(int, timeoutSeconds);
+        QFETCH(QByteArray, out);
+        QFETCH(int, pending);
+        const TSenderLines::Clock::time_point connected{};
+        TSenderLines lines(connected);
+        QByteArray got;
+        for (qsizetype i = 0; i < chunks.size(); ++i)
+            QVERIFY(lines.Feed(chunks[i].constData(), chunks[i].size(), connected + std::chrono::seconds(atSeconds[i]),
+                               std::chrono::seconds(timeoutSeconds), got));
+        QCOMPARE(got, out);
+        QCOMPARE(lines.Pending(), qsizetype(pending));
+    }
+
+    void senderLineLimitIsOneMebibyte()
+    {
+        const TSenderLines::Clock::time_point t{};
+        const QByteArray mebibyte(TSenderLines::kMaxLineBytes, 'x');
+        QByteArray out;
+        TSenderLines fits(t);
+        QVERIFY(fits.Feed(mebibyte.constData(), mebibyte.size(), t, 0ms, out));
+        QVERIFY(fits.Feed("\r", 1, t, 0ms, out));
+        QCOMPARE(out, mebibyte + '\r');
+
+        TSenderLines over(t);
+        QVERIFY(over.Feed(mebibyte.constData(), mebibyte.size(), t, 0ms, out));
+        QVERIFY(!over.Feed("y", 1, t, 0ms, out));
+    }
+
+    void datagramsEndTheirLine_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("without CR") << QByteArray("PS=A") << QByteArray("PS=A\r");
+        QTest::newRow("with CR") << QByteArray("PS=A\r") << QByteArray("PS=A\r");
+        QTest::newRow("two lines, the last open") << QByteArray("PS=A\rPS=B") << QByteArray("PS=A\rPS=B\r");
+        QTest::newRow("CR LF: the LF is a line of its own") << QByteArray("PS=A\r\n") << QByteArray("PS=A\r\n\r");
+        QTest::newRow("empty: no line") << QByteArray("") << QByteArray("");
+    }
+    void datagramsEndTheirLine()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QByteArray, out);
+        QByteArray got;
+        AppendDatagram(datagram.constData(), datagram.size(), got);
+        QCOMPARE(got, out);
+    }
+
+    // ---- TCP senders
+
+    void oneSenderLinesArriveWhole()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender sender(rig.number);
+        sender.Send("PS=RADIO 7\rTEXT=Hello");
+        sender.Send(QByteArray(" there\r\nRT=8,0,\0\xff\r", 18));
+        QTRY_COMPARE(rig.lines,
+                     (QList<QByteArray>{"PS=RADIO 7", "TEXT=Hello there", QByteArray("\nRT=8,0,\0\xff", 10)}));
+        QVERIFY(!sender.ClosedByPort()); // and nothing was sent back
+    }
+
+    void sendersInterleavingMidLineGetTheirOwnLines()
+    {
+        TNetRig rig;
+        rig.Open();
+        const QList<QByteArray> said = {"PS=FIRST\rTEXT=one sender\r", "PS=SECOND\rTEXT=and another\r",
+                                        "RT=8,0,a third\rDPS=THREE\r"};
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (qsizetype i = 0; i < said.size(); ++i)
+            senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+        // One byte from each in turn, the port reading between the turns.
+        for (qsizetype at = 0; at < 32; ++at) {
+            for (qsizetype i = 0; i < said.size(); ++i)
+                if (at < said[i].size())
+                    senders[size_t(i)]->Send(said[i].mid(at, 1));
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(rig.lines.size(), 6);
+        for (const QByteArray& text : said) {
+            const QList<QByteArray> own = text.chopped(1).split('\r');
+            const qsizetype first = rig.lines.indexOf(own[0]), second = rig.lines.indexOf(own[1]);
+            QVERIFY2(first >= 0 && second > first, qPrintable(rig.lines.join('|')));
+        }
+    }
+
+    void linesJoinInTheOrderTheyEnd()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender a(rig.number), b(rig.number);
+        a.Send("PS=A1");
+        b.Send("PS=B1");
+        b.Send("\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=B1"});
+        a.Send("\rPS=A2\r");
+        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=B1", "PS=A1", "PS=A2"}));
+    }
+
+    void aBusySenderDoesNotHoldUpTheOthers()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender busy(rig.number), other(rig.number);
+        // Far more than the socket buffers hold, so that the busy sender is
+        // still sending when the other one speaks.
+        const QByteArray line = "TEXT=" + QByteArray(994, 'b') + '\r';
+        constexpr int kLines = 20000;
+        std::thread flood([&] {
+            for (int i = 0; i < kLines; ++i)
+                busy.Send(line);
+        });
+        // The other speaks as soon as the busy one's first line is in.
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [&other, sent = false]() mutable {
+            if (!std::exchange(sent, true))
+                other.Send("PS=OTHER\r");
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(rig.lines.size() == kLines + 1, 60000);
+        flood.join();
+        const qsizetype at = rig.lines.indexOf("PS=OTHER");
+        // Its line is in long before the busy one is done.
+        QVERIFY2(at >= 0 && at < kLines / 10, qPrintable(QString::number(at)));
+    }
+
+    void connectSendCloseSendersAreWelcome()
+    {
+        TNetRig rig;
+        rig.Open();
+        QList<QByteArray> expected;
+        for (int i = 0; i < 40; ++i) { // more than the limit of senders at once
+            Net::TTcpSender once(rig.number);
+            once.Send(QByteArray("PS=NO ") + QByteArray::number(i) + '\r');
+            expected << QByteArray("PS=NO ") + QByteArray::number(i);
+        }
+        QTRY_COMPARE(rig.lines.size(), expected.size());
+        std::sort(rig.lines.begin(), rig.lines.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rig.lines, expected);
+    }
+
+    void aClosedSendersUnfinishedLineIsDropped()
+    {
+        TNetRig rig;
+        rig.Open();
+        {
+            Net::TTcpSender leaving(rig.number);
+            leaving.Send("PS=WHOLE\rPS=UNFINI");
+        }
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=WHOLE"});
+        Net::TTcpSender next(rig.number);
+        next.Send("SHED\rPS=NEXT\r");
+        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=WHOLE", "SHED", "PS=NEXT"}));
+    }
+
+    void aQuietSendersLineTimesOutAsTheFramersDoes()
+    {
+        TNetRig rig;
+        rig.framer.SetTimeoutTicks(25); // 50 ms of 2-ms ticks
+        QSignalSpy timeouts(&rig.framer, &TApdDataPacket::Timeout);
+        QObject::connect(&rig.framer, &TApdDataPacket::Timeout, [&rig] { rig.framer.SetEnabled(true); });
+        rig.Open();
+        Net::TTcpSender sender(rig.number);
+        sender.Send("PS=STALE");
+        // The framer times out every 50 ms while no line comes; two of its
+        // timeouts after the partial line was sent mean the sender's own
+        // line time, counted from its connecting, has run out too.
+        QTRY_VERIFY(timeouts.count() >= 2);
+        const int seen = int(timeouts.count());
+        QTRY_VERIFY(timeouts.count() >= seen + 2);
+        sender.Send("PS=FRESH\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=FRESH"});
+    }
+
+    void aSenderOverOneMebibyteIsClosedTheOthersGoOn()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        Net::TTcpSender flooder(rig.number), other(rig.number);
+        flooder.Send("PS=BEFORE\r");
+        other.Send("PS=OTHER");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=BEFORE"});
+        // More than the socket buffers hold: sent from a thread while the
+        // port reads here.
+        std::thread flood([&flooder] { flooder.Send(QByteArray(TSenderLines::kMaxLineBytes + 1, 'x')); });
+        QTRY_VERIFY_WITH_TIMEOUT(flooder.ClosedByPort(), 20000);
+        flood.join();
+        other.Send(" STILL\r");
+        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=BEFORE", "PS=OTHER STILL"}));
+        const QList<QByteArray> told = programLines(stderrCapture);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains("127.0.0.1:") && told[0].contains("more than 1 MiB without ending a line") &&
+                     told[0].contains(QStringLiteral("COM45 (tcp 127.0.0.1:%1)").arg(rig.number).toLatin1()),
+                 told[0].constData());
+    }
+
+    void aSenderBeyondThirtyTwoIsClosedTheOthersGoOn()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (int i = 0; i < 32; ++i) {
+            senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+            senders.back()->Send("PS=" + QByteArray::number(i) + '\r');
+        }
+        QTRY_COMPARE(rig.lines.size(), 32); // all of them taken
+        Net::TTcpSender extra(rig.number);
+        extra.Send("PS=EXTRA\r");
+        QTRY_VERIFY(extra.ClosedByPort());
+        for (auto& s : senders)
+            QVERIFY(s->Send("PS=AGAIN\r"));
+        QTRY_COMPARE(rig.lines.size(), 64);
+        QVERIFY(!rig.lines.contains("PS=EXTRA"));
+        const QList<QByteArray> told = programLines(stderrCapture);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains("refused a connection from 127.0.0.1:") &&
+                     told[0].contains("32 senders are connected already"),
+                 told[0].constData());
+    }
+
+    void closingThePortDisconnectsItsSenders()
+    {
+        TNetRig rig;
+        rig.Open();
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (int i = 0; i < 3; ++i) {
+            senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+            senders.back()->Send("PS=ON\r");
+        }
+        QTRY_COMPARE(rig.lines.size(), 3);
+        senders[0]->Send("PS=HALF"); // an unfinished line goes too
+        rig.port.SetOpen(false);
+        for (auto& s : senders)
+            QTRY_VERIFY(s->ClosedByPort());
+        // Nothing listens, and nothing is left to wake the loop.
+        QVERIFY(!Net::SomethingListens(rig.number));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(rig.port.findChildren<QSocketNotifier*>().isEmpty());
+
+        // Opened again at once, though the closed connections linger.
+        rig.Open();
+        Net::TTcpSender next(rig.number);
+        next.Send("PS=AGAIN\r");
+        QTRY_COMPARE(rig.lines.size(), 4);
+        QCOMPARE(rig.lines.last(), QByteArray("PS=AGAIN"));
+    }
+
+    void flushDropsWhatWasNotFramed()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender sender(rig.number);
+        sender.Send("PS=SEEN");
+        QTRY_VERIFY(rig.port.ModemLines().value_or(0) & mlDCD); // taken
+        sender.Send("PS=UNREAD\r");
+        rig.port.FlushInBuffer();
+        sender.Send("PS=AFTER\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=AFTER"});
+    }
+
+    void ipv6Loopback()
+    {
+        if (!Net::AddressUsable("::1"))
+            QSKIP("IPv6 is not available here");
+        TNetRig rig("tcp", "::1");
+        rig.Open();
+        Net::TTcpSender sender(rig.number, "::1");
+        sender.Send("PS=SIX\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=SIX"});
+        QCOMPARE(PortDisplayName(kPort), QStringLiteral("COM45 (tcp [::1]:%1)").arg(rig.number));
+    }
+
+    // ---- UDP
+
+    void datagramsWithAndWithoutCR()
+    {
+        TNetRig rig("udp");
+        rig.Open();
+        Net::SendDatagram(rig.number, "PS=ONE");
+        Net::SendDatagram(rig.number, "TEXT=two\r");
+        Net::SendDatagram(rig.number, "");
+        Net::SendDatagram(rig.number, "PS=THREE\rRT=8,0,four");
+        Net::SendDatagram(rig.number, QByteArray("PS=\0\xff", 5));
+        QTRY_COMPARE(rig.lines,
+                     (QList<QByteArray>{"PS=ONE", "TEXT=two", "PS=THREE", "RT=8,0,four", QByteArray("PS=\0\xff", 5)}));
+    }
+
+    // ---- refusals
+
+    void addressInUseIsIeOpenNamingTheAddress_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("udp") << "udp";
+    }
+    void addressInUseIsIeOpenNamingTheAddress()
+    {
+        QFETCH(QString, protocol);
+        TNetRig rig(qPrintable(protocol));
+        Net::THolder other(protocol == u"tcp" ? SOCK_STREAM : SOCK_DGRAM, rig.number);
+        const QString error = OpenError(rig.port);
+        QVERIFY2(error.startsWith(QStringLiteral("ie_Open - device already open")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("127.0.0.1:%1 is in use").arg(rig.number)), qPrintable(error));
+        QVERIFY(!rig.port.Open());
+        QVERIFY(PortPresent(kPort)); // held by another program, as a busy tty
+    }
+
+    void malformedEntryIsIeBadIdWithTheReason_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("port out of range") << "tcp:127.0.0.1:70000"
+                                           << "70000 is not a port number (1 to 65535)";
+        QTest::newRow("port missing") << "udp:127.0.0.1"
+                                      << "the port number is missing after the address";
+        QTest::newRow("unknown scheme") << "sctp:4001"
+                                        << "\"sctp:\" is no kind of port";
+        QTest::newRow("host name") << "tcp:localhost:4001"
+                                   << "\"localhost\" is not an IP address";
+    }
+    void malformedEntryIsIeBadIdWithTheReason()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        TSerialTestSetup setup;
+        setup.Map(kPort, value);
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        const QString error = OpenError(port);
+        QVERIFY2(error.startsWith(QStringLiteral("ie_BadId - Specified comport doesn't exist\nNot a network port: ")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.endsWith(QStringLiteral(".\nPort: COM45 (%1)").arg(value)), qPrintable(error));
+        QVERIFY(!port.Open());
+        QVERIFY(!PortPresent(kPort));
+    }
+
+    void anAddressOfAnotherMachineIsNoPort()
+    {
+        TSerialTestSetup setup;
+        setup.Map(kPort, QStringLiteral("tcp:192.0.2.1:4001")); // a documentation address
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        const QString error = OpenError(port);
+        QVERIFY2(error.startsWith(QStringLiteral("ie_BadId - Specified comport doesn't exist\n192.0.2.1 is not an "
+                                                 "address of this computer.")),
+                 qPrintable(error));
+        QVERIFY(!PortPresent(kPort));
+    }
+
+    // ---- lamps
+
+    void lampsShowListeningAndConnectedSenders()
+    {
+        TNetRig rig;
+        const auto minute = Hooks::TickLength(60000); // the test makes the ticks
+        TApdStatusLight lamps[8];
+        TApdSLController lights;
+        lights.Lights = {&lamps[0], &lamps[1], &lamps[2], &lamps[3], &lamps[4], &lamps[5], &lamps[6], &lamps[7]};
+        lights.SetComPort(&rig.port);
+        lights.SetMonitoring(true);
+        rig.Open();
+        const TLights& l = lights.Lights;
+        auto darkOnes = [&] {
+            return !l.BREAKLight->Lit() && !l.ERRORLight->Lit() && !l.RINGLight->Lit() && !l.TXDLight->Lit();
+        };
+        QVERIFY(l.CTSLight->Lit() && l.DSRLight->Lit());
+        QVERIFY(!l.DCDLight->Lit() && !l.RXDLight->Lit() && darkOnes());
+
+        auto sender = std::make_unique<Net::TTcpSender>(rig.number);
+        QTRY_VERIFY((lights.Tick(), l.DCDLight->Lit()));
+        sender->Send("PS=PART"); // bytes without a line end light RX too
+        QTRY_VERIFY(l.RXDLight->Lit());
+        lights.Tick();
+        lights.Tick();
+        QVERIFY(!l.RXDLight->Lit());
+        sender.reset();
+        QTRY_VERIFY((lights.Tick(), !l.DCDLight->Lit()));
+        QVERIFY(l.CTSLight->Lit() && l.DSRLight->Lit() && darkOnes());
+
+        rig.port.SetOpen(false);
+        QVERIFY(!l.CTSLight->Lit() && !l.DSRLight->Lit());
+    }
+
+    void udpLampsNeverShowCarrier()
+    {
+        TNetRig rig("udp");
+        rig.Open();
+        QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR));
+        QVERIFY(!rig.port.LineEvents());
+        Net::SendDatagram(rig.number, "PS=X");
+        QTRY_COMPARE(rig.lines.size(), 1);
+        QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR));
+    }
+
+    // ---- port lists
+
+    void portListsShowNetworkPorts()
+    {
+        TSerialTestSetup setup;
+        const uint16_t free = Net::FreePort();
+        const uint16_t held = Net::FreePort(SOCK_DGRAM);
+        Net::THolder other(SOCK_DGRAM, held);
+        setup.Map({{45, QStringLiteral("tcp:%1").arg(free)},
+                   {46, QStringLiteral("udp:127.0.0.1:%1").arg(held)},
+                   {47, QStringLiteral("tcp:localhost:4001")},
+                   {48, QStringLiteral("udp:192.0.2.1:4001")}});
+        QCOMPARE(PortDisplayName(45), QStringLiteral("COM45 (tcp 127.0.0.1:%1)").arg(free));
+        QCOMPARE(PortDisplayName(46), QStringLiteral("COM46 (udp 127.0.0.1:%1)").arg(held));
+        QCOMPARE(PortDisplayName(47), QStringLiteral("COM47 (tcp:localhost:4001)"));
+        QVERIFY(!IsVirtualPort(45));
+
+        TComSelectForm form;
+        form.FillPorts();
+        QStringList listed;
+        for (int i = 0; i < form.PortsComboBox->count(); ++i)
+            listed << form.PortsComboBox->itemText(i);
+        QVERIFY2(listed.contains(PortDisplayName(45)), qPrintable(listed.join(u'|')));
+        QVERIFY(listed.contains(PortDisplayName(46))); // in use: present, as a busy device
+        QVERIFY(!listed.contains(PortDisplayName(47)));
+        QVERIFY(!listed.contains(PortDisplayName(48)));
+        form.PortsComboBox->setCurrentIndex(int(listed.indexOf(PortDisplayName(45))));
+        QCOMPARE(form.SelectedPort(), 45);
+    }
+};
+
+QTEST_MAIN(TestNetworkPort)
+#include "test_networkport.moc"
