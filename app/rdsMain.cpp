@@ -71,7 +71,7 @@ struct TMenuItem {
 };
 
 // One menu of the menu bar with its entries.
-struct TMenuSpec {
+struct TMenuDef {
     QMenu* TfrmMain::*field;
     const char* name;
     const char* caption;
@@ -258,7 +258,7 @@ void TfrmMain::CreateControls()
 void TfrmMain::CreateMenus()
 {
     // The menu bar as the form designer lists it, menu by menu.
-    const TMenuSpec menus[] = {
+    const TMenuDef menus[] = {
         {&TfrmMain::mnuFile,
          "mnuFile",
          "&File",
@@ -298,13 +298,14 @@ void TfrmMain::CreateMenus()
           {&TfrmMain::N2, "N2"},
           {&TfrmMain::About1, "About1", "&About", on(&TfrmMain::About1Click)}}},
     };
-    for (const TMenuSpec& spec : menus) {
-        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(spec.caption));
-        menu->setObjectName(QString::fromLatin1(spec.name));
-        this->*spec.field = menu;
-        if (spec.dropDown)
-            connect(menu, &QMenu::aboutToShow, this, [this, fn = spec.dropDown] { Guarded([&] { (this->*fn)(); }); });
-        for (const TMenuItem& item : spec.items)
+    for (const TMenuDef& menuDef : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(menuDef.caption));
+        menu->setObjectName(QString::fromLatin1(menuDef.name));
+        this->*menuDef.field = menu;
+        if (menuDef.dropDown)
+            connect(menu, &QMenu::aboutToShow, this,
+                    [this, fn = menuDef.dropDown] { Guarded([&] { (this->*fn)(); }); });
+        for (const TMenuItem& item : menuDef.items)
             this->*item.field = addMenuItem(this, menu, item);
     }
     mnuCloseCOMPort->setEnabled(false);
