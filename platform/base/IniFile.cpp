@@ -187,6 +187,15 @@ QByteArray lineBreakBefore(const QByteArray& text, qsizetype at, const QByteArra
     return text[at - 1] == '\r' ? QByteArrayLiteral("\n") : eol;
 }
 
+// The bytes of a key's value as the file holds them, if the key is there.
+std::optional<QByteArrayView> storedValue(const QByteArray& text, QStringView section, QStringView key)
+{
+    const auto lines = scan(text);
+    const Line* line = findKey(lines, text, findSection(lines, text, section), key);
+    if (!line)
+        return std::nullopt;
+    return valueBytes(text, *line);
+}
 } // namespace
 
 namespace IniText {
@@ -231,23 +240,20 @@ QStringList Keys(const QByteArray& text, QStringView section)
 
 std::optional<QString> Value(const QByteArray& text, QStringView section, QStringView key)
 {
-    const auto lines = scan(text);
-    const Line* line = findKey(lines, text, findSection(lines, text, section), key);
-    if (!line)
+    const std::optional<QByteArrayView> bytes = storedValue(text, section, key);
+    if (!bytes)
         return std::nullopt;
-    QString value = Decode(valueBytes(text, *line));
+    QString value = Decode(*bytes);
     value.truncate(kMaxValueLength); // no pair to cut: Windows-1252 has no surrogates
     return value;
 }
 
 std::optional<QByteArray> Bytes(const QByteArray& text, QStringView section, QStringView key)
 {
-    const auto lines = scan(text);
-    const Line* line = findKey(lines, text, findSection(lines, text, section), key);
-    if (!line)
+    const std::optional<QByteArrayView> bytes = storedValue(text, section, key);
+    if (!bytes)
         return std::nullopt;
-    const QByteArrayView bytes = valueBytes(text, *line);
-    return bytes.first(std::min<qsizetype>(bytes.size(), kMaxValueLength)).toByteArray();
+    return bytes->first(std::min<qsizetype>(bytes->size(), kMaxValueLength)).toByteArray();
 }
 
 QByteArray WithValue(const QByteArray& text, QStringView section, QStringView key, const QString& value)
