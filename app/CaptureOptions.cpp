@@ -5,18 +5,16 @@
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
 #include "platform/base/Errors.h"
+#include "platform/base/StandardError.h"
 
 #include <QFile>
 
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
 // Malformed lines reported one by one; a file that is no capture at all
 // would otherwise bury the terminal.
 constexpr qint64 kMalformedReported = 100;
-
-void say(const QString& text) { std::fprintf(stderr, "dialmira: %s\n", text.toLocal8Bit().constData()); }
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -36,7 +34,8 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
     if (!commandLine.ReplayFile.isEmpty()) {
         reader_ = TCaptureReader::Open(commandLine.ReplayFile, error);
         if (!reader_) {
-            say(QStringLiteral("cannot read the replay file '%1': %2").arg(commandLine.ReplayFile, error));
+            SayOnStandardError(
+                QStringLiteral("cannot read the replay file '%1': %2").arg(commandLine.ReplayFile, error));
             return 1;
         }
         replayFile_ = commandLine.ReplayFile;
@@ -45,12 +44,14 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
     if (!commandLine.CaptureFile.isEmpty()) {
         // Replaying a file into itself would read back every line it adds.
         if (reader_ && sameFile(commandLine.CaptureFile, commandLine.ReplayFile)) {
-            say(QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile));
+            SayOnStandardError(
+                QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile));
             return 2;
         }
         writer_ = TCaptureWriter::Open(commandLine.CaptureFile, error);
         if (!writer_) {
-            say(QStringLiteral("cannot open the capture file '%1': %2").arg(commandLine.CaptureFile, error));
+            SayOnStandardError(
+                QStringLiteral("cannot open the capture file '%1': %2").arg(commandLine.CaptureFile, error));
             return 1;
         }
     }
@@ -65,7 +66,7 @@ void TCaptureSession::StartCapture(TfrmMain& window)
     // fails; the message box waits for the event loop, not inside the
     // hand-over of a line.
     QObject::connect(writer_.get(), &TCaptureWriter::Failed, &window, [&window](const QString& message) {
-        say(message);
+        SayOnStandardError(message);
         QMetaObject::invokeMethod(
             &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
     });
@@ -82,13 +83,15 @@ void TCaptureSession::StartReplay(TfrmMain& window)
     const QString file = replayFile_;
     QObject::connect(replay, &TCaptureReplay::Malformed, replay, [file, replay](qint64 lineNumber, const QString& why) {
         if (replay->LinesSkipped() <= kMalformedReported)
-            say(QStringLiteral("%1:%2: %3; line skipped").arg(file).arg(lineNumber).arg(why));
+            SayOnStandardError(QStringLiteral("%1:%2: %3; line skipped").arg(file).arg(lineNumber).arg(why));
     });
     QObject::connect(replay, &TCaptureReplay::Finished, replay, [file, replay](const QString& readError) {
         if (!readError.isEmpty())
-            say(QStringLiteral("%1: replay stopped, the file cannot be read on: %2").arg(file, readError));
+            SayOnStandardError(
+                QStringLiteral("%1: replay stopped, the file cannot be read on: %2").arg(file, readError));
         if (replay->LinesSkipped() > kMalformedReported)
-            say(QStringLiteral("%1: %2 malformed lines skipped in all").arg(file).arg(replay->LinesSkipped()));
+            SayOnStandardError(
+                QStringLiteral("%1: %2 malformed lines skipped in all").arg(file).arg(replay->LinesSkipped()));
     });
     window.StartReplay(replay);
 }

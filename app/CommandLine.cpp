@@ -2,6 +2,7 @@
 
 #include "common/tbUtils.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/StandardError.h"
 
 #include <QFileInfo>
 
@@ -193,15 +194,15 @@ int AnswerCommandLine(const TCommandLine& commandLine)
     case TAction::ShowVersion: {
         QString version, error;
         if (!GetFileVersionStr(version, error, QString(), false)) {
-            print(stderr, QStringLiteral("dialmira: the version cannot be read: %1\n").arg(error));
+            SayOnStandardError(QStringLiteral("the version cannot be read: %1").arg(error));
             return 1;
         }
         print(stdout, QStringLiteral("Dialmira %1\n").arg(version));
         return 0;
     }
     case TAction::Refuse:
-        print(stderr,
-              QStringLiteral("dialmira: %1\nTry 'dialmira --help' for more information.\n").arg(commandLine.Error));
+        SayOnStandardError(commandLine.Error);
+        print(stderr, QStringLiteral("Try 'dialmira --help' for more information.\n"));
         return 2;
     case TAction::Run: break;
     }

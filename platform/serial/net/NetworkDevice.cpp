@@ -1,10 +1,10 @@
 #include "platform/serial/net/NetworkDevice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/StandardError.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -167,7 +167,7 @@ void TNetworkDevice::FailErrno(int error) const
 
 void TNetworkDevice::Tell(const QString& what) const
 {
-    std::fprintf(stderr, "dialmira: %s: %s\n", qPrintable(shownAs_), qPrintable(what));
+    SayOnStandardError(QStringLiteral("%1: %2").arg(shownAs_, what));
 }
 
 TNetworkDevice::ReadResult TNetworkDevice::Read(QByteArray& out, int*)
