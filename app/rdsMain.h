@@ -1,7 +1,8 @@
 #pragma once
 // TfrmMain: the program's one permanent window. Its operations are defined
-// beside the subsystem they belong to (display/, serial/, app/, about/);
-// the class itself holds only its child controls.
+// in the window's own folder, one file per subsystem (app/display/,
+// app/serial/, app/about/, app/); the class itself holds only its child
+// controls.
 
 #include <QMainWindow>
 
@@ -42,7 +43,7 @@ public:
     QRect FrameRect() const;
     void MoveFrameTo(int left, int top);
 
-    // --- display (display/DisplayPanel.cpp) ---
+    // --- display (app/display/DisplayPanel.cpp) ---
     void SetScrollSpeed(int period);
     void SetDynamicPS(bool on);
     void SetRadioTextVisible(bool visible);
@@ -53,7 +54,7 @@ public:
     void mnuShowRadioTextClick();
     void LabelRTClick();
 
-    // --- serial link (serial/SerialLink.cpp) ---
+    // --- serial link (app/serial/SerialLink.cpp) ---
     void OpenPort();
     void ClosePort();
     void ApdDataPacketMainStringPacket(TApdDataPacket* sender, const QByteArray& data);
@@ -72,7 +73,7 @@ public:
     // Ends the replay and flushes and closes the capture file.
     void StopCaptureAndReplay();
 
-    // --- port settings store and options dialog (serial/PortSettings.cpp, serial/PortOptions.cpp) ---
+    // --- port settings store and options dialog (app/serial/PortSettings.cpp, app/serial/PortOptions.cpp) ---
     void LoadPortSettings(TApdComPort* port);
     void SavePortSettings(TApdComPort* port);
     void ShowPortSettings();
@@ -106,7 +107,7 @@ public:
     void LoadAppSettings();
     void SaveAppSettings();
 
-    // --- About dialog (about/ShowAbout.cpp) ---
+    // --- About dialog (app/about/ShowAbout.cpp) ---
     void ShowAbout();
 
     // Child controls, as the form designer would publish them.

@@ -9,9 +9,9 @@
 #include "BenchMetric.h"
 #include "app/rdsMain.h"
 #include "display/DataPacket.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/SerialDevices.h"
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/SerialDevices.h"
+#include "platform/serial/port/TickWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

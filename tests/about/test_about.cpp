@@ -2,7 +2,7 @@
 #include "about/AboutFrm.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 #include "platform/system/OSInfo.h"
 #include "platform/widgets/SkinData.h"
 #include "platform/widgets/fcLabel.h"

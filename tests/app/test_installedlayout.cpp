@@ -10,7 +10,7 @@
 #include "platform/base/Errors.h"
 #include "platform/help/ChmViewer.h"
 #include "platform/help/HelpRouter.h"
-#include "platform/serial/SerialDevices.h"
+#include "platform/serial/port/SerialDevices.h"
 #include "support/TestHooks.h"
 
 #include <QAction>

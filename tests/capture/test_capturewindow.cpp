@@ -12,7 +12,7 @@
 #include "capture/CaptureWriter.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/AppPaths.h"
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 #include "platform/system/TerminationSignals.h"
 #include "platform/widgets/AdTerminal.h"
 #include "support/PacketTap.h"

@@ -2,7 +2,7 @@
 // whole and once cut into chunks of sizes taken from the input itself, and
 // checks that both give the same lines.
 #include "display/Interpreter.h"
-#include "platform/serial/SerialLineFramer.h"
+#include "platform/serial/port/SerialLineFramer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -10,8 +10,8 @@
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
 #include "display/MMLedLabel.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/ui/ApdStatusLight.h"
 #include "support/TestHooks.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 // A port's whole configuration as one comparable list, for round trips.
 
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 
 #include <QList>
 

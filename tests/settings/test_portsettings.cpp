@@ -4,7 +4,7 @@
 
 #include "app/rdsMain.h"
 #include "platform/base/Errors.h"
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 #include "support/TestHooks.h"
 
 #include <QSignalSpy>

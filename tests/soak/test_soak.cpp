@@ -9,7 +9,7 @@
 #include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/Errors.h"
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 #include "platform/widgets/AdTerminal.h"
 #include "support/TestHooks.h"
 

@@ -4,7 +4,7 @@
 // them through its "Devices" section, and the message of a failed opening.
 
 #include "platform/base/Errors.h"
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 #include "support/TestHooks.h"
 
 #include <QFile>

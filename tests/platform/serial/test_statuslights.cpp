@@ -6,8 +6,8 @@
 #include "support/ScriptedDevice.h"
 #include "support/SerialTestKit.h"
 
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/ui/ApdStatusLight.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // TickWait: its bounds, the events it dispatches, and quit requests.
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/TickWait.h"
 #include "support/TestHooks.h"
 
 #include <QElapsedTimer>

@@ -2,6 +2,8 @@
 // A 13 x 13 round status lamp and the controller that drives eight of them
 // from a port's line states.
 
+#include "platform/serial/port/ApdComPort.h" // QPointer needs the whole type
+
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
@@ -10,7 +12,6 @@
 #include <cstdint>
 
 class QTimer;
-class TApdComPort;
 
 class TApdStatusLight : public QWidget {
     Q_OBJECT

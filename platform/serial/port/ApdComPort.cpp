@@ -1,7 +1,7 @@
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 
 #include "platform/base/Errors.h"
-#include "platform/serial/SerialDevices.h"
+#include "platform/serial/port/SerialDevices.h"
 
 #include <QScopedValueRollback>
 #include <QSocketNotifier>

@@ -1,8 +1,8 @@
-#include "platform/serial/ApdDataPacket.h"
+#include "platform/serial/port/ApdDataPacket.h"
 
 #include "platform/base/Errors.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/TickWait.h"
 
 #include <QTimer>
 

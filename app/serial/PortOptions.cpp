@@ -1,8 +1,8 @@
 // "COM Port Settings": the port options dialog and applying its result.
 #include "app/rdsMain.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/ApdStatusLight.h"
-#include "platform/serial/ComPortOptions.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/ui/ApdStatusLight.h"
+#include "platform/serial/ui/ComPortOptions.h"
 
 #include <memory>
 

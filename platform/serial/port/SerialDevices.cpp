@@ -1,4 +1,4 @@
-#include "platform/serial/SerialDevices.h"
+#include "platform/serial/port/SerialDevices.h"
 
 #include "platform/base/AppPaths.h"
 #include "platform/base/IniFile.h"

@@ -6,10 +6,10 @@
 #include "capture/CaptureWriter.h"
 #include "display/DataPacket.h"
 #include "platform/base/Errors.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/ApdDataPacket.h"
-#include "platform/serial/ApdStatusLight.h"
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/ApdDataPacket.h"
+#include "platform/serial/ui/ApdStatusLight.h"
+#include "platform/serial/port/TickWait.h"
 #include "platform/widgets/AdTerminal.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "platform/serial/ComSelectForm.h"
+#include "platform/serial/ui/ComSelectForm.h"
 
 #include "platform/base/Centring.h"
-#include "platform/serial/SerialDevices.h"
+#include "platform/serial/port/SerialDevices.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "common/tbUtils.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/Centring.h"
-#include "platform/serial/ApdComPort.h"
+#include "platform/serial/port/ApdComPort.h"
 #include "platform/widgets/SkinData.h"
 #include "platform/widgets/fcLabel.h"
 

@@ -1,7 +1,7 @@
-#include "platform/serial/ApdStatusLight.h"
+#include "platform/serial/ui/ApdStatusLight.h"
 
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/TickWait.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/TickWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -7,7 +7,7 @@
 // dropped, the framer disables itself and Timeout fires. Only setting
 // Enabled on arms it again.
 
-#include "platform/serial/SerialLineFramer.h"
+#include "platform/serial/port/SerialLineFramer.h"
 
 #include <QByteArray>
 #include <QObject>

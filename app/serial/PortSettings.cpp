@@ -2,8 +2,8 @@
 #include "app/rdsMain.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/IniFile.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/TickWait.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/TickWait.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/serial/ComPortOptions.h"
+#include "platform/serial/ui/ComPortOptions.h"
 
 #include "platform/base/Centring.h"
 #include "platform/base/IntegerText.h"
-#include "platform/serial/ApdComPort.h"
-#include "platform/serial/SerialDevices.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/SerialDevices.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
