@@ -8,8 +8,8 @@
 #include "platform/base/Errors.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
-#include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/serial/port/TickWait.h"
+#include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/widgets/AdTerminal.h"
 
 #include <QAction>

@@ -6,9 +6,9 @@
 // out whole, in its own order, never mixed with another's, exactly the
 // lines the framer cuts from that sender's bytes alone; a good value must
 // read back the same from the form the port lists show.
-#include "platform/serial/port/SerialLineFramer.h"
 #include "platform/serial/net/NetworkEntry.h"
 #include "platform/serial/net/SenderLines.h"
+#include "platform/serial/port/SerialLineFramer.h"
 
 #include <QByteArray>
 #include <QList>

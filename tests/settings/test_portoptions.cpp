@@ -5,9 +5,9 @@
 #include "app/rdsMain.h"
 #include "platform/base/Errors.h"
 #include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/serial/ui/ComPortOptions.h"
-#include "platform/serial/port/SerialDevices.h"
 #include "platform/widgets/AdTerminal.h"
 #include "support/TestHooks.h"
 

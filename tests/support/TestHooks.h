@@ -12,9 +12,9 @@
 #include "about/AboutFrm.h"
 #include "about/InfoReport.h"
 #include "platform/base/Errors.h"
-#include "platform/serial/ui/ComSelectForm.h"
 #include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/port/TickWait.h"
+#include "platform/serial/ui/ComSelectForm.h"
 #include "platform/system/OSInfo.h"
 
 #include <functional>

@@ -163,10 +163,7 @@ void TComPortOptions::CreateControls()
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TComPortOptions::CenterOver(const QWidget* w)
-{
-    move(CentredOver(w->frameGeometry(), size()));
-}
+void TComPortOptions::CenterOver(const QWidget* w) { move(CentredOver(w->frameGeometry(), size())); }
 
 void TComPortOptions::FillPortList()
 {

@@ -4,13 +4,13 @@
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
-#include "platform/serial/port/ApdComPort.h"
-#include "platform/serial/port/ApdDataPacket.h"
-#include "platform/serial/ui/ApdStatusLight.h"
-#include "platform/serial/ui/ComSelectForm.h"
-#include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/net/NetworkEntry.h"
 #include "platform/serial/net/SenderLines.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/ApdDataPacket.h"
+#include "platform/serial/port/SerialDevices.h"
+#include "platform/serial/ui/ApdStatusLight.h"
+#include "platform/serial/ui/ComSelectForm.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // The pure parts of the serial layer: line framing and marked-input decoding.
-#include "platform/serial/port/ApdComPort.h"
-#include "platform/serial/port/SerialLineFramer.h"
 #include "platform/serial/device/SerialMarkedInput.h"
 #include "platform/serial/device/SerialTermios.h"
+#include "platform/serial/port/ApdComPort.h"
+#include "platform/serial/port/SerialLineFramer.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
+#include "platform/serial/device/SerialDevice.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
+#include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/serial/ui/ComSelectForm.h"
-#include "platform/serial/port/SerialDevices.h"
-#include "platform/serial/device/SerialDevice.h"
 #include "support/TestHooks.h"
 
 #include <QComboBox>
