@@ -1,14 +1,17 @@
 // Printing through a real CUPS scheduler onto a CUPS-PDF queue, then
-// reading back what came out.
+// reading back what came out: the print target itself, and the printing
+// commands built on it.
 #include "CupsScheduler.h"
 #include "about/AboutFrm.h"
 #include "about/InfoReport.h"
 #include "common/tbPrintStringsUnit01.h"
 #include "platform/base/Errors.h"
+#include "platform/print/PrintTarget.h"
 #include "support/TestHooks.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QTreeWidget>
 #include <QtTest>
@@ -201,6 +204,54 @@ private slots:
         }
         // The first line's cell starts 0.75 inches from the top; its letters a little below.
         QVERIFY2(lines[0].top() >= 54 && lines[0].top() < 57, qPrintable(QString::number(lines[0].top())));
+    }
+
+    // The target hands a document to the spooler as one job at EndDoc, laid
+    // out on the default printer's own paper; an aborted one never gets there.
+    void defaultPrinterTargetHandsOneJobToTheSpooler()
+    {
+        QVERIFY2(scheduler->AddPdfPrinter() && scheduler->SetDefaultPaper(QStringLiteral("Letter")),
+                 qPrintable(scheduler->Error()));
+        const auto restore = qScopeGuard([] { scheduler->SetDefaultPaper(QStringLiteral("A4")); });
+        const int jobs = scheduler->AllJobs();
+        {
+            const auto aborted = CreateDefaultPrinterTarget();
+            aborted->BeginDoc();
+            aborted->Canvas()->drawText(100, 100, QStringLiteral("Never printed"));
+            aborted->Abort();
+        }
+        QCOMPARE(scheduler->AllJobs(), jobs);
+
+        const auto target = CreateDefaultPrinterTarget();
+        target->BeginDoc();
+        const TPageGeometry g = target->Geometry();
+        QVERIFY2(qAbs(double(g.physW) / g.dpiX - 8.5) < 0.01 && qAbs(double(g.physH) / g.dpiY - 11) < 0.01,
+                 qPrintable(QStringLiteral("%1 x %2 at %3 dpi").arg(g.physW).arg(g.physH).arg(g.dpiX)));
+        target->Canvas()->drawText(g.dpiX, g.dpiY, QStringLiteral("Target page one"));
+        target->NewPage();
+        target->Canvas()->drawText(g.dpiX, g.dpiY, QStringLiteral("Target page two"));
+        target->EndDoc();
+        QCOMPARE(scheduler->AllJobs(), jobs + 1);
+        const QString pdf = newPdf();
+        QVERIFY(!pdf.isEmpty());
+        QCOMPARE(pdfPages(pdf), 2);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Target page one")) && text.contains(QStringLiteral("Target page two")));
+        QVERIFY(!text.contains(QStringLiteral("Never printed")));
+    }
+
+    void noDefaultPrinterFailsAtTheStartOfTheDocument()
+    {
+        QVERIFY2(scheduler->RemovePrinters(), qPrintable(scheduler->Error()));
+        QVERIFY(!PrintersInstalled());
+        const auto target = CreateDefaultPrinterTarget();
+        try {
+            target->BeginDoc();
+            QFAIL("a document started without a printer");
+        } catch (const EPrinter& e) {
+            QCOMPARE(e.Message(), QStringLiteral("There is no default printer currently selected"));
+        }
+        target->Abort();
     }
 
     void printInfoReportsOnePage()
