@@ -3,12 +3,11 @@
 #include "app/FrontPanel.h"
 #include "app/MainLayout.h"
 #include "common/tbDlg.h"
-#include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
+#include "handover/DataPacket.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/Errors.h"
-#include "platform/base/MainForm.h"
 #include "platform/help/HelpRouter.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
@@ -17,6 +16,8 @@
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/SkinData.h"
+#include "platform/window/ErrorBox.h"
+#include "platform/window/MainForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -113,6 +114,8 @@ QByteArray toCaption(const QString& text) { return Cp1252::FromUnicode(text); }
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
+    // Errors that escape a handler are shown to the user in a box over the window.
+    InstallErrorBox();
     SetMainForm(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(" Dialmira"));

@@ -1,7 +1,7 @@
 #include "common/tbDlg.h"
 
 #include "platform/base/Centring.h"
-#include "platform/base/MainForm.h"
+#include "platform/window/MainForm.h"
 
 #include <QApplication>
 #include <QDialog>

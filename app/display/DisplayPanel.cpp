@@ -1,9 +1,9 @@
 // TfrmMain operations of the receiver display: scroll period, dynamic PS,
 // RadioText visibility, and the handler of received lines.
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
 #include "display/Interpreter.h"
 #include "display/MMLedLabel.h"
+#include "handover/DataPacket.h"
 #include "platform/widgets/AdTerminal.h"
 
 #include <QAction>

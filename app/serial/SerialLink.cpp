@@ -4,7 +4,7 @@
 
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
-#include "display/DataPacket.h"
+#include "handover/DataPacket.h"
 #include "platform/base/Errors.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"

@@ -7,8 +7,8 @@
 
 #include "BenchMetric.h"
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
+#include "handover/DataPacket.h"
 #include "platform/base/Errors.h"
 #include "platform/widgets/AdTerminal.h"
 

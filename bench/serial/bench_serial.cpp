@@ -8,7 +8,7 @@
 
 #include "BenchMetric.h"
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
+#include "handover/DataPacket.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/port/TickWait.h"

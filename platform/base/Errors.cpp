@@ -1,14 +1,15 @@
 #include "platform/base/Errors.h"
 
-#include "platform/base/MainForm.h"
-
-#include <QApplication>
-#include <QMessageBox>
-
 #include <cstdio>
 #include <utility>
 
 namespace {
+ErrorHandler::Sink& presenter()
+{
+    static ErrorHandler::Sink p;
+    return p;
+}
+
 ErrorHandler::Sink& sink()
 {
     static ErrorHandler::Sink s;
@@ -16,25 +17,23 @@ ErrorHandler::Sink& sink()
 }
 } // namespace
 
+ErrorHandler::Sink ErrorHandler::SetPresenter(Sink p) { return std::exchange(presenter(), std::move(p)); }
+
 ErrorHandler::Sink ErrorHandler::SetSink(Sink s) { return std::exchange(sink(), std::move(s)); }
 
 void ErrorHandler::Report(const QString& message)
 {
-    if (sink()) {
+    if (sink())
         sink()(message);
-        return;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        // No window system to show a box on: say it where it can be read.
-        fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        return;
-    }
-    // Over the window the user is working in (a dialog, say), else the main window.
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent)
-        parent = MainForm();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok, parent);
-    box.exec();
+    else if (presenter())
+        presenter()(message);
+    else
+        WriteToStandardError(message);
+}
+
+void ErrorHandler::WriteToStandardError(const QString& message)
+{
+    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 void ErrorHandler::ReportCurrentException()

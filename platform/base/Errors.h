@@ -38,12 +38,18 @@ class EAssertionFailed : public Exception {
 };
 
 // The application-wide error handler: shows an escaped error to the user.
-// Tests install a sink to capture the messages instead of showing boxes.
+// How it is shown is the presenter's business: the default writes it on
+// standard error, all that a program without a display can do; the main
+// window installs a message box (platform/window/ErrorBox.h). Tests
+// install a sink, which takes every error in the presenter's place.
 namespace ErrorHandler {
 using Sink = std::function<void(const QString& message)>;
-Sink SetSink(Sink sink); // empty sink: show a message box; returns the one before
+Sink SetPresenter(Sink presenter); // empty: standard error again; returns the one before
+Sink SetSink(Sink sink);           // empty: the presenter again; returns the one before
 void Report(const QString& message);
 void ReportCurrentException(); // call from inside a catch block
+// The default presenter: the message and a line break on standard error.
+void WriteToStandardError(const QString& message);
 } // namespace ErrorHandler
 
 // Runs fn; an exception that escapes it is handed to the error handler and

@@ -1,6 +1,6 @@
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
+#include "handover/DataPacket.h"
 #include "platform/base/Errors.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"

@@ -6,8 +6,8 @@
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
 #include "display/MMLedLabel.h"
+#include "handover/DataPacket.h"
 #include "platform/base/Errors.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/widgets/AdTerminal.h"

@@ -3,7 +3,7 @@
 // handles it: the lines in the order they are handed over.
 
 #include "app/rdsMain.h"
-#include "display/DataPacket.h"
+#include "handover/DataPacket.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/base/MainForm.h"
+#include "platform/window/MainForm.h"
 
 #include <QPointer>
 #include <QWidget>

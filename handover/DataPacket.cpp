@@ -1,4 +1,4 @@
-#include "display/DataPacket.h"
+#include "handover/DataPacket.h"
 
 #include <QCoreApplication>
 
