@@ -49,3 +49,68 @@ function(_dialmira_claim_folder name folder)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY DIALMIRA_LIBRARY_FOLDERS "${folder}=${name}")
 endfunction()
+
+# dialmira_require_core_only(<target>...)
+#
+# The receive road runs without a display: the targets named here may link
+# no Qt module but Core, however deep in their link closure. Checked when
+# every target of the build is defined; the configure step fails naming the
+# module and the chain of links that brings it in.
+function(dialmira_require_core_only)
+  # A deferred call reads its arguments when it runs: the targets go in as text.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _dialmira_check_core_only [[${ARGN}]])")
+endfunction()
+
+function(_dialmira_check_core_only)
+  foreach(target IN LISTS ARGN)
+    set(queue ${target})
+    set(seen ${target})
+    set(chain_${target} ${target})
+    while(queue)
+      list(POP_FRONT queue current)
+      _dialmira_direct_links(${current} links)
+      foreach(link IN LISTS links)
+        if(link IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${link})
+        set(chain_${link} "${chain_${current}} -> ${link}")
+        if(link MATCHES "^Qt6::" AND NOT link MATCHES "^Qt6::(Core|CorePrivate|Platform|Test)$")
+          message(FATAL_ERROR "${target} must link Qt Core only (it is part of the receive road, which runs "
+                              "without a display), but it links ${link}: ${chain_${link}}")
+        endif()
+        if(TARGET ${link})
+          list(APPEND queue ${link})
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+endfunction()
+
+# What a target links directly, its private links included, with the
+# generator expressions around them taken off.
+function(_dialmira_direct_links target out)
+  get_target_property(aliased ${target} ALIASED_TARGET)
+  if(aliased)
+    set(target ${aliased})
+  endif()
+  set(entries)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(value ${target} ${property})
+    if(value)
+      list(APPEND entries ${value})
+    endif()
+  endforeach()
+  set(links)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^\\$<")
+      string(REGEX MATCHALL "[A-Za-z0-9_]+::[A-Za-z0-9_]+" named "${entry}")
+      list(APPEND links ${named})
+    elseif(NOT entry STREQUAL "")
+      list(APPEND links ${entry})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()

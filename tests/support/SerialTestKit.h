@@ -5,7 +5,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/serial/port/ApdComPort.h"
-#include "support/TestHooks.h"
+#include "support/CoreHooks.h"
 
 #include <QFile>
 #include <QString>
