@@ -160,8 +160,8 @@ void TestPortOptions::loadsControlsFromThePort()
     PortConfig::Apply(*d.ComPort(), config);
     d.LoadControls();
     QCOMPARE(controlsOf(d), controls);
-    QCOMPARE(d.Edit1->text(), QString::number(config[7]));
-    QCOMPARE(d.Edit2->text(), QString::number(config[8]));
+    QCOMPARE(d.Edit1->text(), QString::number(config.XOnChar));
+    QCOMPARE(d.Edit2->text(), QString::number(config.XOffChar));
 }
 
 void TestPortOptions::appliesControlsToThePort_data()

@@ -51,12 +51,12 @@ public:
     // Opens every device path on one script.
     static TDeviceOpener Opener(std::shared_ptr<TLineScript> script)
     {
-        return [script](const QString&, const QString&, const TSerialConfig&) {
+        return [script](const QString&, const QString&, const TPortConfig&) {
             return std::make_unique<TScriptedDevice>(script);
         };
     }
 
-    void Configure(const TSerialConfig&) override { }
+    void Configure(const TPortConfig&) override { }
     int Handle() const override { return script_->ReadEnd(); }
     ReadResult Read(QByteArray& out, int*) override
     {

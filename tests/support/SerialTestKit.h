@@ -103,3 +103,18 @@ inline QString OpenError(TApdComPort& port)
     }
     return QString();
 }
+
+// How QCOMPARE shows a configuration that differs.
+inline char* toString(const TPortConfig& c)
+{
+    return QTest::toString(QStringLiteral("{%1, %2, %3, %4, %5, %6, %7, %8, %9}")
+                               .arg(int(c.ComNumber))
+                               .arg(int(c.Baud))
+                               .arg(int(c.Parity))
+                               .arg(int(c.DataBits))
+                               .arg(int(c.StopBits))
+                               .arg(int(c.HWFlowOptions))
+                               .arg(int(c.SWFlowOptions))
+                               .arg(int(c.XOnChar))
+                               .arg(int(c.XOffChar)));
+}

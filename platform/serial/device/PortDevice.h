@@ -35,7 +35,7 @@ public:
     virtual ~TPortDevice() = default;
 
     // Applies a new configuration to the open device.
-    virtual void Configure(const TSerialConfig& config) = 0;
+    virtual void Configure(const TPortConfig& config) = 0;
 
     // The descriptor to watch for received bytes.
     virtual int Handle() const = 0;
@@ -69,4 +69,4 @@ public:
 // raised; raises EComPort on failure. shownAs names the port in messages
 // ("COM7 (/dev/ttyUSB0)").
 using TDeviceOpener = std::function<std::unique_ptr<TPortDevice>(const QString& devicePath, const QString& shownAs,
-                                                                 const TSerialConfig& config)>;
+                                                                 const TPortConfig& config)>;

@@ -60,7 +60,7 @@ QString VirtualLinkPath(const QString& devicePath)
 }
 
 std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
-                                              const TSerialConfig& config)
+                                              const TPortConfig& config)
 {
     auto device = std::make_unique<TSerialDevice>();
     device->Open(devicePath, shownAs, config);
@@ -97,7 +97,7 @@ void TSerialDevice::FailErrno(int error, const QString& path) const
     }
 }
 
-void TSerialDevice::Open(const QString& devicePath, const QString& shownAs, const TSerialConfig& config)
+void TSerialDevice::Open(const QString& devicePath, const QString& shownAs, const TPortConfig& config)
 {
     Close();
     shownAs_ = shownAs;
@@ -246,7 +246,7 @@ void TSerialDevice::Close()
     markedInput_ = TSerialMarkedInput();
 }
 
-void TSerialDevice::Configure(const TSerialConfig& config)
+void TSerialDevice::Configure(const TPortConfig& config)
 {
     termios t{};
     if (::tcgetattr(configFd_, &t) != 0)
@@ -254,19 +254,19 @@ void TSerialDevice::Configure(const TSerialConfig& config)
     auto refuse = [this](const QString& why) { Fail(QStringLiteral("The device refused the settings: %1").arg(why)); };
     if (const QString why = ComposeTermios(t, config, marked_); !why.isEmpty())
         refuse(why);
-    if (config.baud <= 0)
-        refuse(QStringLiteral("%1 bit/s").arg(config.baud));
+    if (config.Baud <= 0)
+        refuse(QStringLiteral("%1 bit/s").arg(config.Baud));
     // A pseudo-terminal has no line to format: it always reports 8 bits and
     // no parity, and libc calls any other request refused.
     if (pty_)
         t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8;
-    const std::optional<speed_t> speed = StandardSpeed(config.baud);
+    const std::optional<speed_t> speed = StandardSpeed(config.Baud);
     cfsetispeed(&t, speed.value_or(B38400));
     cfsetospeed(&t, speed.value_or(B38400));
     if (::tcsetattr(configFd_, TCSANOW, &t) != 0)
         refuse(errnoText(errno));
-    if (!speed && !SetCustomBaudRate(configFd_, config.baud))
-        refuse(QStringLiteral("%1 bit/s (%2)").arg(config.baud).arg(errnoText(errno)));
+    if (!speed && !SetCustomBaudRate(configFd_, config.Baud))
+        refuse(QStringLiteral("%1 bit/s (%2)").arg(config.Baud).arg(errnoText(errno)));
     // tcsetattr succeeds when any part applied; a driver that cannot do a
     // character format silently keeps another one.
     termios got{};

@@ -27,7 +27,7 @@ public:
 
     // Opens a device path, or builds a virtual port for "virtual:PATH".
     // shownAs names the port in messages ("COM7 (/dev/ttyUSB0)").
-    void Open(const QString& devicePath, const QString& shownAs, const TSerialConfig& config);
+    void Open(const QString& devicePath, const QString& shownAs, const TPortConfig& config);
     // Releases the device (and removes a virtual port's link). Never fails.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -35,7 +35,7 @@ public:
     // TPortDevice. Read removes the marks of marked input; a
     // pseudo-terminal reports no modem lines.
     int Handle() const override { return fd_; }
-    void Configure(const TSerialConfig& config) override;
+    void Configure(const TPortConfig& config) override;
     ReadResult Read(QByteArray& out, int* error) override;
     void FlushInput() override;
     int InputWaiting() const override;
@@ -70,7 +70,7 @@ private:
 
 // Opens a TSerialDevice: the port component's way to its devices.
 std::unique_ptr<TPortDevice> OpenSerialDevice(const QString& devicePath, const QString& shownAs,
-                                              const TSerialConfig& config);
+                                              const TPortConfig& config);
 
 // A device path "virtual:PATH" names a virtual null-modem port published at
 // PATH. While a run serves it, that run holds a lock on PATH + ".lock"; a

@@ -25,40 +25,41 @@ std::optional<speed_t> StandardSpeed(int rate)
     return std::nullopt;
 }
 
-QString ComposeTermios(termios& t, const TSerialConfig& c, bool marked)
+QString ComposeTermios(termios& t, const TPortConfig& c, bool marked)
 {
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    switch (c.dataBits) {
+    switch (c.DataBits) {
     case 5: t.c_cflag |= CS5; break;
     case 6: t.c_cflag |= CS6; break;
     case 7: t.c_cflag |= CS7; break;
     case 8: t.c_cflag |= CS8; break;
-    default: return QStringLiteral("%1 data bits are not supported (5 to 8)").arg(c.dataBits);
+    default: return QStringLiteral("%1 data bits are not supported (5 to 8)").arg(c.DataBits);
     }
-    switch (c.parity) {
+    switch (c.Parity) {
     case pNone: break;
     case pOdd: t.c_cflag |= PARENB | PARODD; break;
     case pEven: t.c_cflag |= PARENB; break;
     case pMark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
     case pSpace: t.c_cflag |= PARENB | CMSPAR; break;
-    default: return QStringLiteral("parity %1 is not supported").arg(int(c.parity));
+    default: return QStringLiteral("parity %1 is not supported").arg(int(c.Parity));
     }
-    if (c.stopBits == 2)
+    if (c.StopBits == 2)
         t.c_cflag |= CSTOPB;
-    else if (c.stopBits != 1)
-        return QStringLiteral("%1 stop bits are not supported (1 or 2)").arg(c.stopBits);
-    if (c.rtsCts)
+    else if (c.StopBits != 1)
+        return QStringLiteral("%1 stop bits are not supported (1 or 2)").arg(c.StopBits);
+    // The RTS/CTS handshake is the driver's; DTR/DSR is the port component's.
+    if (c.HWFlowOptions & hwfUseRTS)
         t.c_cflag |= CRTSCTS;
 
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | IGNBRK | BRKINT);
-    if (c.xonXoffTransmit)
+    if (TransmitHalf(c.SWFlowOptions))
         t.c_iflag |= IXON;
-    if (c.xonXoffReceive)
+    if (ReceiveHalf(c.SWFlowOptions))
         t.c_iflag |= IXOFF;
-    t.c_cc[VSTART] = c.xon;
-    t.c_cc[VSTOP] = c.xoff;
+    t.c_cc[VSTART] = c.XOnChar;
+    t.c_cc[VSTOP] = c.XOffChar;
     // Without driver counters, errors and breaks are marked in the data and
     // counted by the reader; with them, a break must not add a NUL byte.
     t.c_iflag |= marked ? (PARMRK | INPCK) : IGNBRK;

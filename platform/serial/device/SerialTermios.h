@@ -12,7 +12,7 @@
 // control and Xon/Xoff characters. marked: the device keeps no error
 // counters, so errors and breaks are marked in the data (PARMRK) instead.
 // Returns why the configuration cannot be expressed, or an empty string.
-QString ComposeTermios(termios& t, const TSerialConfig& config, bool marked);
+QString ComposeTermios(termios& t, const TPortConfig& config, bool marked);
 // The termios code of a standard rate; nothing for other rates.
 std::optional<speed_t> StandardSpeed(int rate);
 // The termios bits that make up the character format.

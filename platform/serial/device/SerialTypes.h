@@ -1,7 +1,7 @@
 #pragma once
 // The value types of a port's configuration: parity and the flow-control
-// sets, numbered as the settings file stores them, and the configuration a
-// device is opened with.
+// sets, numbered as the settings file stores them, and the one value that
+// carries all of a port's parameters.
 
 #include <cstdint>
 
@@ -13,15 +13,38 @@ constexpr THWFlowOptionSet hwfUseRTS = 2;
 constexpr THWFlowOptionSet hwfRequireDSR = 4;
 constexpr THWFlowOptionSet hwfRequireCTS = 8;
 
-// The character format and flow control applied to a device.
-struct TSerialConfig {
-    int32_t baud = 9600;
-    TParity parity = pNone;
-    int dataBits = 8;
-    int stopBits = 1;
-    bool rtsCts = false;          // RTS/CTS handshake, done by the driver
-    bool xonXoffReceive = false;  // send Xoff/Xon to hold the sender back (IXOFF)
-    bool xonXoffTransmit = false; // obey received Xoff/Xon (IXON)
-    uint8_t xon = 17;
-    uint8_t xoff = 19;
+// Hardware flow control is only ever set in pairs: the DTR/DSR handshake
+// and the RTS/CTS handshake.
+constexpr THWFlowOptionSet kDtrDsrPair = hwfUseDTR | hwfRequireDSR;
+constexpr THWFlowOptionSet kRtsCtsPair = hwfUseRTS | hwfRequireCTS;
+
+// Software flow control as its two halves: transmit obeys a received Xoff
+// (swfTransmit, swfBoth), receive sends Xoff to hold the sender back
+// (swfReceive, swfBoth).
+constexpr bool TransmitHalf(TSWFlowOptions options) { return options == swfTransmit || options == swfBoth; }
+constexpr bool ReceiveHalf(TSWFlowOptions options) { return options == swfReceive || options == swfBoth; }
+constexpr TSWFlowOptions SWFlowOptionsOf(bool transmit, bool receive)
+{
+    return transmit ? (receive ? swfBoth : swfTransmit) : (receive ? swfReceive : swfNone);
+}
+
+// A port's parameters, as one value: the port component keeps them, a
+// device is opened and configured with them, the options dialog edits a
+// copy and the settings store saves and loads them. A copy takes every
+// parameter along, so a parameter added here reaches the device and the
+// dialog's port without another line; the settings store gives it a key
+// and the dialog a control of its own. The defaults are the port's start
+// configuration.
+struct TPortConfig {
+    uint16_t ComNumber = 0; // 0: no port chosen
+    int32_t Baud = 9600;    // bits per second
+    TParity Parity = pNone;
+    uint16_t DataBits = 8;
+    uint16_t StopBits = 1;
+    THWFlowOptionSet HWFlowOptions = 0;
+    TSWFlowOptions SWFlowOptions = swfNone;
+    uint8_t XOnChar = 17;
+    uint8_t XOffChar = 19;
+
+    bool operator==(const TPortConfig&) const = default;
 };

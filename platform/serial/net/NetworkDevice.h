@@ -42,7 +42,7 @@ public:
 
     // TPortDevice. Read takes in what the senders sent; what completes no
     // line yet gives Held.
-    void Configure(const TSerialConfig&) override { }
+    void Configure(const TPortConfig&) override { }
     int Handle() const override { return epoll_; }
     ReadResult Read(QByteArray& out, int* error) override;
     void FlushInput() override;

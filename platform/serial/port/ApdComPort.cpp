@@ -39,62 +39,43 @@ TApdComPort::~TApdComPort()
     device_.reset(); // quietly: no signals while being destroyed
 }
 
-TSerialConfig TApdComPort::Config() const
-{
-    TSerialConfig c;
-    c.baud = baud_;
-    c.parity = parity_;
-    c.dataBits = dataBits_;
-    c.stopBits = stopBits_;
-    c.rtsCts = hwFlow_ & hwfUseRTS;
-    c.xonXoffReceive = swFlow_ & swfReceive;
-    c.xonXoffTransmit = swFlow_ & swfTransmit;
-    c.xon = xon_;
-    c.xoff = xoff_;
-    return c;
-}
-
-template <typename T> void TApdComPort::Change(T& field, T value)
-{
-    const T old = field;
-    field = value;
-    if (!Open())
-        return;
-    try {
-        device_->Configure(Config());
-    } catch (...) {
-        field = old;
-        throw;
-    }
-}
-
 void TApdComPort::SetComNumber(uint16_t n)
 {
     // An open port moves to the new device.
     const bool wasOpen = Open();
-    if (wasOpen && n == comNumber_)
+    if (wasOpen && n == config_.ComNumber)
         return;
     SetOpen(false);
-    comNumber_ = n;
+    config_.ComNumber = n;
     if (wasOpen)
         SetOpen(true);
 }
 
-void TApdComPort::SetBaud(int32_t baud) { Change(baud_, baud); }
-void TApdComPort::SetParity(TParity parity) { Change(parity_, parity); }
-void TApdComPort::SetDataBits(uint16_t bits) { Change(dataBits_, bits); }
-void TApdComPort::SetStopBits(uint16_t bits) { Change(stopBits_, bits); }
-void TApdComPort::SetHWFlowOptions(THWFlowOptionSet options)
+void TApdComPort::SetConfig(const TPortConfig& config)
 {
-    Change(hwFlow_, options);
-    if (Open() && !(hwFlow_ & hwfUseDTR) && dtrHeld_) {
+    SetComNumber(config.ComNumber);
+    Reconfigure(config);
+}
+
+void TApdComPort::Reconfigure(const TPortConfig& config)
+{
+    const TPortConfig old = config_;
+    config_ = config;
+    config_.ComNumber = old.ComNumber;
+    if (!Open())
+        return;
+    try {
+        device_->Configure(config_);
+    } catch (...) {
+        config_ = old;
+        throw;
+    }
+    // Without the DTR/DSR handshake nothing holds the sender back any more.
+    if (!(config_.HWFlowOptions & hwfUseDTR) && dtrHeld_) {
         device_->SetDTR(true);
         dtrHeld_ = false;
     }
 }
-void TApdComPort::SetSWFlowOptions(TSWFlowOptions options) { Change(swFlow_, options); }
-void TApdComPort::SetXOnChar(uint8_t c) { Change(xon_, c); }
-void TApdComPort::SetXOffChar(uint8_t c) { Change(xoff_, c); }
 
 void TApdComPort::SetOpen(bool open)
 {
@@ -114,18 +95,18 @@ void TApdComPort::SetOpen(bool open)
         return;
     }
 
-    if (comNumber_ == 0) {
+    if (config_.ComNumber == 0) {
         const int chosen = chooser_ ? chooser_() : 0;
         if (chosen <= 0)
             throw EComPort(QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
-        comNumber_ = uint16_t(chosen);
+        config_.ComNumber = uint16_t(chosen);
     }
-    const QString path = DevicePathForPort(comNumber_);
-    const QString shownAs = PortDisplayName(comNumber_);
+    const QString path = DevicePathForPort(config_.ComNumber);
+    const QString shownAs = PortDisplayName(config_.ComNumber);
     if (path.isEmpty())
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
-    device_ = opener_(path, shownAs, Config());
+    device_ = opener_(path, shownAs, config_);
     device_->SetLineTimeout(lineTimeout_);
     shownAs_ = shownAs;
     lost_ = dtrHeld_ = false;
@@ -168,7 +149,7 @@ void TApdComPort::OnReadable()
 // The DTR/DSR handshake is ours to do: the driver only knows RTS/CTS.
 void TApdComPort::HoldSenderIfFull()
 {
-    if (!(hwFlow_ & hwfUseDTR))
+    if (!(config_.HWFlowOptions & hwfUseDTR))
         return;
     const int waiting = device_->InputWaiting();
     if (!dtrHeld_ && waiting >= kHoldAbove)
@@ -201,19 +182,6 @@ void TApdComPort::FlushInBuffer()
 {
     if (Open())
         device_->FlushInput();
-}
-
-void TApdComPort::Assign(const TApdComPort& o)
-{
-    comNumber_ = o.comNumber_;
-    baud_ = o.baud_;
-    parity_ = o.parity_;
-    dataBits_ = o.dataBits_;
-    stopBits_ = o.stopBits_;
-    hwFlow_ = o.hwFlow_;
-    swFlow_ = o.swFlow_;
-    xon_ = o.xon_;
-    xoff_ = o.xoff_;
 }
 
 int TApdComPort::InBuffUsed() const { return Open() ? device_->InputWaiting() : 0; }

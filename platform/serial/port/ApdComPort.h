@@ -26,24 +26,30 @@ public:
 
     // On a closed port the setters only store the value; on an open port
     // they apply it to the device (a refused value is not kept).
-    uint16_t ComNumber() const { return comNumber_; }
+    uint16_t ComNumber() const { return config_.ComNumber; }
     void SetComNumber(uint16_t n);
-    int32_t Baud() const { return baud_; }
-    void SetBaud(int32_t baud);
-    TParity Parity() const { return parity_; }
-    void SetParity(TParity parity);
-    uint16_t DataBits() const { return dataBits_; }
-    void SetDataBits(uint16_t bits);
-    uint16_t StopBits() const { return stopBits_; }
-    void SetStopBits(uint16_t bits);
-    THWFlowOptionSet HWFlowOptions() const { return hwFlow_; }
-    void SetHWFlowOptions(THWFlowOptionSet options);
-    TSWFlowOptions SWFlowOptions() const { return swFlow_; }
-    void SetSWFlowOptions(TSWFlowOptions options);
-    uint8_t XOnChar() const { return xon_; }
-    void SetXOnChar(uint8_t c);
-    uint8_t XOffChar() const { return xoff_; }
-    void SetXOffChar(uint8_t c);
+    int32_t Baud() const { return config_.Baud; }
+    void SetBaud(int32_t baud) { Change(&TPortConfig::Baud, baud); }
+    TParity Parity() const { return config_.Parity; }
+    void SetParity(TParity parity) { Change(&TPortConfig::Parity, parity); }
+    uint16_t DataBits() const { return config_.DataBits; }
+    void SetDataBits(uint16_t bits) { Change(&TPortConfig::DataBits, bits); }
+    uint16_t StopBits() const { return config_.StopBits; }
+    void SetStopBits(uint16_t bits) { Change(&TPortConfig::StopBits, bits); }
+    THWFlowOptionSet HWFlowOptions() const { return config_.HWFlowOptions; }
+    void SetHWFlowOptions(THWFlowOptionSet options) { Change(&TPortConfig::HWFlowOptions, options); }
+    TSWFlowOptions SWFlowOptions() const { return config_.SWFlowOptions; }
+    void SetSWFlowOptions(TSWFlowOptions options) { Change(&TPortConfig::SWFlowOptions, options); }
+    uint8_t XOnChar() const { return config_.XOnChar; }
+    void SetXOnChar(uint8_t c) { Change(&TPortConfig::XOnChar, c); }
+    uint8_t XOffChar() const { return config_.XOffChar; }
+    void SetXOffChar(uint8_t c) { Change(&TPortConfig::XOffChar, c); }
+
+    // All the parameters at once. Setting them works as the setters one by
+    // one would: a new number moves an open port to its device, the rest is
+    // applied to the device, which may refuse it.
+    const TPortConfig& Config() const { return config_; }
+    void SetConfig(const TPortConfig& config);
 
     // Asked for a port number when the port is opened while ComNumber is 0
     // (the window installs its port selection prompt); returns 0 when the
@@ -66,11 +72,11 @@ public:
 
     // Discards every received byte not yet handed to the framer.
     void FlushInBuffer();
-    // Copies the configuration of another port: number, rate, format, flow
-    // control and Xon/Xoff. Opens and closes nothing, and applies nothing to
-    // an open device. (Signal connections belong to each object; the status
-    // lights never take them over, so there are none to copy.)
-    void Assign(const TApdComPort& other);
+    // Copies the configuration of another port, every parameter of it.
+    // Opens and closes nothing, and applies nothing to an open device.
+    // (Signal connections belong to each object; the status lights never
+    // take them over, so there are none to copy.)
+    void Assign(const TApdComPort& other) { config_ = other.config_; }
 
     // --- line state, for the status lights ---
     // The input lines; nothing when closed or not reported.
@@ -94,23 +100,20 @@ signals:
     void DeviceLost(const QString& message);
 
 private:
-    TSerialConfig Config() const;
-    // Applies the configuration to an open device; undo restores the old
-    // value when the device refuses the new one.
-    template <typename T> void Change(T& field, T value);
+    template <typename T> void Change(T TPortConfig::*parameter, T value)
+    {
+        TPortConfig changed = config_;
+        changed.*parameter = value;
+        Reconfigure(changed);
+    }
+    // Takes the configuration (its number aside) and applies it to an open
+    // device; the old one stays when the device refuses the new one.
+    void Reconfigure(const TPortConfig& config);
     void OnReadable();
     void HoldSenderIfFull();
     void ReportLost(int error);
 
-    uint16_t comNumber_ = 0;
-    int32_t baud_ = 9600;
-    TParity parity_ = pNone;
-    uint16_t dataBits_ = 8;
-    uint16_t stopBits_ = 1;
-    THWFlowOptionSet hwFlow_ = 0;
-    TSWFlowOptions swFlow_ = swfNone;
-    uint8_t xon_ = 17;
-    uint8_t xoff_ = 19;
+    TPortConfig config_;
     TPortChooser chooser_;
 
     TDeviceOpener opener_;

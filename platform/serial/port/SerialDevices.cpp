@@ -79,7 +79,7 @@ QString PortDisplayName(int n)
 }
 
 std::unique_ptr<TPortDevice> OpenPortDevice(const QString& devicePath, const QString& shownAs,
-                                            const TSerialConfig& config)
+                                            const TPortConfig& config)
 {
     if (IsNetworkEntry(devicePath))
         return OpenNetworkDevice(devicePath, shownAs);

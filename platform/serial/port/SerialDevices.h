@@ -35,7 +35,7 @@ QString PortDisplayName(int n);
 // Opens the device a device path names: a network port, or else a tty or
 // virtual port (OpenSerialDevice). The port component's default opener.
 std::unique_ptr<TPortDevice> OpenPortDevice(const QString& devicePath, const QString& shownAs,
-                                            const TSerialConfig& config);
+                                            const TPortConfig& config);
 
 // The settings file the "Devices" section is read from; the default is the
 // settings file beside the executable. Tests point it at a temporary file;

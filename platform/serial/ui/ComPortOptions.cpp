@@ -189,47 +189,45 @@ void TComPortOptions::PortComboBoxChange(int index)
 void TComPortOptions::LoadControls()
 {
     FillPortList();
-    const TApdComPort& port = *comPort_;
-    PortComboBox->setCurrentIndex(PortComboBox->findData(int(port.ComNumber())));
+    const TPortConfig& c = comPort_->Config();
+    PortComboBox->setCurrentIndex(PortComboBox->findData(int(c.ComNumber)));
 
-    const int rate = BaudRates.indexOf(port.Baud());
+    const int rate = BaudRates.indexOf(c.Baud);
     Bauds->SetItemIndex(rate >= 0 ? rate : BaudRates.indexOf(DefaultBaud));
-    Paritys->SetItemIndex(port.Parity());
-    Databits->SetItemIndex(8 - port.DataBits());
-    Stopbits->SetItemIndex(port.StopBits() - 1);
+    Paritys->SetItemIndex(c.Parity);
+    Databits->SetItemIndex(8 - c.DataBits);
+    Stopbits->SetItemIndex(c.StopBits - 1);
 
-    DTRRTS->setChecked(port.HWFlowOptions() & hwfUseDTR);
-    RTSCTS->setChecked(port.HWFlowOptions() & hwfUseRTS);
-    const TSWFlowOptions sw = port.SWFlowOptions();
-    SoftwareXmit->setChecked(sw == swfTransmit || sw == swfBoth);
-    SoftwareRcv->setChecked(sw == swfReceive || sw == swfBoth);
-    Edit1->setText(QString::number(port.XOnChar()));
-    Edit2->setText(QString::number(port.XOffChar()));
+    DTRRTS->setChecked(c.HWFlowOptions & hwfUseDTR);
+    RTSCTS->setChecked(c.HWFlowOptions & hwfUseRTS);
+    SoftwareXmit->setChecked(TransmitHalf(c.SWFlowOptions));
+    SoftwareRcv->setChecked(ReceiveHalf(c.SWFlowOptions));
+    Edit1->setText(QString::number(c.XOnChar));
+    Edit2->setText(QString::number(c.XOffChar));
 }
 
 void TComPortOptions::ApplyControls()
 {
-    TApdComPort& port = *comPort_;
+    // The port number is the list's: choosing an entry sets it at once.
+    TPortConfig c = comPort_->Config();
     if (Bauds->ItemIndex() >= 0)
-        port.SetBaud(BaudRates[Bauds->ItemIndex()]);
+        c.Baud = BaudRates[Bauds->ItemIndex()];
     if (Paritys->ItemIndex() >= 0)
-        port.SetParity(static_cast<TParity>(Paritys->ItemIndex()));
+        c.Parity = static_cast<TParity>(Paritys->ItemIndex());
     if (Databits->ItemIndex() >= 0)
-        port.SetDataBits(static_cast<uint16_t>(8 - Databits->ItemIndex()));
+        c.DataBits = static_cast<uint16_t>(8 - Databits->ItemIndex());
     if (Stopbits->ItemIndex() >= 0)
-        port.SetStopBits(static_cast<uint16_t>(Stopbits->ItemIndex() + 1));
+        c.StopBits = static_cast<uint16_t>(Stopbits->ItemIndex() + 1);
 
-    port.SetHWFlowOptions((DTRRTS->isChecked() ? hwfUseDTR | hwfRequireDSR : 0) |
-                          (RTSCTS->isChecked() ? hwfUseRTS | hwfRequireCTS : 0));
-    const bool transmit = SoftwareXmit->isChecked();
-    const bool receive = SoftwareRcv->isChecked();
-    port.SetSWFlowOptions(transmit ? (receive ? swfBoth : swfTransmit) : (receive ? swfReceive : swfNone));
+    c.HWFlowOptions = (DTRRTS->isChecked() ? kDtrDsrPair : 0) | (RTSCTS->isChecked() ? kRtsCtsPair : 0);
+    c.SWFlowOptions = SWFlowOptionsOf(SoftwareXmit->isChecked(), SoftwareRcv->isChecked());
 
     // Character codes are bytes: a larger number keeps its low 8 bits.
     if (const auto xon = ParseInteger(Edit1->text()))
-        port.SetXOnChar(static_cast<uint8_t>(*xon));
+        c.XOnChar = static_cast<uint8_t>(*xon);
     if (const auto xoff = ParseInteger(Edit2->text()))
-        port.SetXOffChar(static_cast<uint8_t>(*xoff));
+        c.XOffChar = static_cast<uint8_t>(*xoff);
+    comPort_->SetConfig(c);
 }
 
 int TComPortOptions::exec()

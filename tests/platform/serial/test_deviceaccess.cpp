@@ -31,7 +31,7 @@ QString openAsNobody(const QString& path)
         QByteArray said = "opened";
         try {
             TSerialDevice device;
-            device.Open(path, QStringLiteral("COM5 (%1)").arg(path), TSerialConfig());
+            device.Open(path, QStringLiteral("COM5 (%1)").arg(path), TPortConfig());
         } catch (const Exception& e) {
             said = e.Message().toUtf8();
         }

@@ -148,14 +148,14 @@ private slots:
         QFETCH(int, stopBits);
         QFETCH(bool, rtsCts);
         QFETCH(uint, format);
-        TSerialConfig c;
-        c.parity = TParity(parity);
-        c.dataBits = dataBits;
-        c.stopBits = stopBits;
-        c.rtsCts = rtsCts;
-        c.xonXoffReceive = true;
-        c.xon = 1;
-        c.xoff = 2;
+        TPortConfig c;
+        c.Parity = TParity(parity);
+        c.DataBits = uint16_t(dataBits);
+        c.StopBits = uint16_t(stopBits);
+        c.HWFlowOptions = rtsCts ? kRtsCtsPair : 0;
+        c.SWFlowOptions = swfReceive;
+        c.XOnChar = 1;
+        c.XOffChar = 2;
         termios t{};
         t.c_iflag = ICRNL | IXANY;
         t.c_lflag = ICANON | ECHO;
@@ -187,10 +187,10 @@ private slots:
         QFETCH(int, dataBits);
         QFETCH(int, stopBits);
         QFETCH(int, parity);
-        TSerialConfig c;
-        c.dataBits = dataBits;
-        c.stopBits = stopBits;
-        c.parity = TParity(parity);
+        TPortConfig c;
+        c.DataBits = uint16_t(dataBits);
+        c.StopBits = uint16_t(stopBits);
+        c.Parity = TParity(parity);
         termios t{};
         QVERIFY(!ComposeTermios(t, c, false).isEmpty());
     }

@@ -218,6 +218,35 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EComPort, port.SetDataBits(9));
         QCOMPARE(int(port.DataBits()), 8);
         QVERIFY(port.Open());
+
+        // The whole configuration at once: applied together, or refused
+        // together.
+        TPortConfig wanted = port.Config();
+        wanted.Baud = 19200;
+        wanted.Parity = pEven;
+        wanted.SWFlowOptions = swfBoth;
+        port.SetConfig(wanted);
+        QCOMPARE(port.Config(), wanted);
+        tcgetattr(pty.Master(), &t);
+        QCOMPARE(cfgetospeed(&t), speed_t(B19200));
+        QCOMPARE(uint(t.c_iflag & (IXON | IXOFF)), uint(IXON | IXOFF));
+        TPortConfig refused = wanted;
+        refused.Baud = 2400;
+        refused.DataBits = 9;
+        QVERIFY_THROWS_EXCEPTION(EComPort, port.SetConfig(refused));
+        QCOMPARE(port.Config(), wanted);
+    }
+
+    // The options dialog's port is copied into the window's: a copy leaves
+    // no parameter behind.
+    void assignCopiesEveryParameter()
+    {
+        TApdComPort chosen;
+        const TPortConfig unlikeTheStart{9, 4800, pEven, 7, 2, kDtrDsrPair | kRtsCtsPair, swfBoth, 1, 2};
+        chosen.SetConfig(unlikeTheStart);
+        TApdComPort port;
+        port.Assign(chosen);
+        QCOMPARE(port.Config(), unlikeTheStart);
     }
 
     void openFailures_data()
