@@ -78,6 +78,9 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     // The key names of a section, in file order.
     QStringList ReadSection(const QString& section) const;
+    // The file's bytes as read now, for several lookups (IniText) in one
+    // reading; empty when the file is missing or cannot be read.
+    QByteArray ReadText() const { return Load(); }
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The value's bytes, unchanged; nothing when the key is absent.

@@ -101,8 +101,9 @@ void TApdComPort::SetOpen(bool open)
             throw EComPort(QStringLiteral("The ComNumber property of the TApdComPort has not been set"));
         config_.ComNumber = uint16_t(chosen);
     }
-    const QString path = DevicePathForPort(config_.ComNumber);
-    const QString shownAs = PortDisplayName(config_.ComNumber);
+    const TPortDevices devices = TPortDevices::Read();
+    const QString path = devices.DevicePath(config_.ComNumber);
+    const QString shownAs = devices.DisplayName(config_.ComNumber);
     if (path.isEmpty())
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 

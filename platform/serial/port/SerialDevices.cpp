@@ -25,38 +25,13 @@ QString builtInPath(int n)
         return QStringLiteral("/dev/ttyACM%1").arg(n - 41);
     return {};
 }
-} // namespace
 
-QString SetSerialDevicesFile(const QString& path) { return std::exchange(devicesFileOverride, path); }
+bool isVirtual(const QString& value) { return value.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive); }
 
-QString SerialDevicesFile() { return devicesFileOverride.isEmpty() ? SettingsFilePath() : devicesFileOverride; }
-
-QString DevicePathForPort(int n)
+// A plain open and close, as any port scanner does; O_NONBLOCK keeps it
+// from waiting for carrier.
+bool ttyPresent(const QString& path)
 {
-    if (n < 1 || n > kMaxPortNumber)
-        return {};
-    const TIniFile ini(SerialDevicesFile());
-    const QString key = QStringLiteral("COM%1").arg(n);
-    const QString section = QStringLiteral("Devices");
-    // A file name: its bytes, whatever they are, go to the system unchanged.
-    if (const auto path = ini.ReadBytes(section, key))
-        return NativeName::FromBytes(*path).trimmed();
-    return builtInPath(n);
-}
-
-bool IsVirtualPort(int n) { return DevicePathForPort(n).startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive); }
-
-bool PortPresent(int n)
-{
-    const QString path = DevicePathForPort(n);
-    if (path.isEmpty())
-        return false;
-    if (path.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive))
-        return !VirtualLinkPath(path).isEmpty();
-    if (IsNetworkEntry(path))
-        return NetworkPortPresent(path);
-    // A plain open and close, as any port scanner does; O_NONBLOCK keeps it
-    // from waiting for carrier.
     const int fd = ::open(NativeName::ToBytes(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
@@ -65,23 +40,84 @@ bool PortPresent(int n)
     return errno == EBUSY || errno == EACCES || errno == EPERM;
 }
 
-QString PortDisplayName(int n)
+// The kinds in the order a value is tried against them; the last takes
+// every value.
+const TDeviceKind kDeviceKinds[] = {
+    {"virtual", isVirtual, [](const QString& value) { return !VirtualLinkPath(value).isEmpty(); },
+     [](const QString& value) { return QStringLiteral("virtual ") + VirtualLinkPath(value); }, OpenSerialDevice},
+    {"network", [](const QString& value) { return IsNetworkEntry(value); }, NetworkPortPresent, DescribeNetworkEntry,
+     [](const QString& value, const QString& shownAs, const TPortConfig&) {
+         return OpenNetworkDevice(value, shownAs);
+     }},
+    {"serial", [](const QString&) { return true; }, ttyPresent, [](const QString& value) { return value; },
+     OpenSerialDevice},
+};
+} // namespace
+
+QString SetSerialDevicesFile(const QString& path) { return std::exchange(devicesFileOverride, path); }
+
+QString SerialDevicesFile() { return devicesFileOverride.isEmpty() ? SettingsFilePath() : devicesFileOverride; }
+
+const TDeviceKind& DeviceKindOf(const QString& value)
+{
+    for (const TDeviceKind& kind : kDeviceKinds)
+        if (kind.recognises(value))
+            return kind;
+    return kDeviceKinds[std::size(kDeviceKinds) - 1];
+}
+
+TPortDevices TPortDevices::Read()
+{
+    TPortDevices devices;
+    const QByteArray text = TIniFile(SerialDevicesFile()).ReadText();
+    const QString section = QStringLiteral("Devices");
+    for (int n = 1; n <= kMaxPortNumber; ++n) {
+        // A file name: its bytes, whatever they are, go to the system unchanged.
+        const auto path = IniText::Bytes(text, section, QStringLiteral("COM%1").arg(n));
+        devices.paths_[n] = path ? NativeName::FromBytes(*path).trimmed() : builtInPath(n);
+    }
+    return devices;
+}
+
+const QString& TPortDevices::DevicePath(int n) const
+{
+    static const QString none;
+    return n >= 1 && n <= kMaxPortNumber ? paths_[n] : none;
+}
+
+const TDeviceKind* TPortDevices::Kind(int n) const
+{
+    const QString& path = DevicePath(n);
+    return path.isEmpty() ? nullptr : &DeviceKindOf(path);
+}
+
+bool TPortDevices::Present(int n) const
+{
+    const TDeviceKind* kind = Kind(n);
+    return kind && kind->present(DevicePath(n));
+}
+
+QString TPortDevices::DisplayName(int n) const
 {
     const QString name = QStringLiteral("COM%1").arg(n);
-    const QString path = DevicePathForPort(n);
-    if (path.isEmpty())
-        return name;
-    if (path.startsWith(kVirtualDevicePrefix, Qt::CaseInsensitive))
-        return QStringLiteral("%1 (virtual %2)").arg(name, VirtualLinkPath(path));
-    if (IsNetworkEntry(path))
-        return QStringLiteral("%1 (%2)").arg(name, DescribeNetworkEntry(path));
-    return QStringLiteral("%1 (%2)").arg(name, path);
+    const TDeviceKind* kind = Kind(n);
+    return kind ? QStringLiteral("%1 (%2)").arg(name, kind->describe(DevicePath(n))) : name;
 }
+
+QString DevicePathForPort(int n) { return TPortDevices::Read().DevicePath(n); }
+
+bool IsVirtualPort(int n)
+{
+    const TDeviceKind* kind = TPortDevices::Read().Kind(n);
+    return kind && qstrcmp(kind->name, "virtual") == 0;
+}
+
+bool PortPresent(int n) { return TPortDevices::Read().Present(n); }
+
+QString PortDisplayName(int n) { return TPortDevices::Read().DisplayName(n); }
 
 std::unique_ptr<TPortDevice> OpenPortDevice(const QString& devicePath, const QString& shownAs,
                                             const TPortConfig& config)
 {
-    if (IsNetworkEntry(devicePath))
-        return OpenNetworkDevice(devicePath, shownAs);
-    return OpenSerialDevice(devicePath, shownAs, config);
+    return DeviceKindOf(devicePath).open(devicePath, shownAs, config);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Port numbers 1..50 and the device paths they name on this machine.
+// Port numbers 1..50 and the devices they name on this machine.
 //
 // Port n names the value of the key "COMn" in the settings file's "Devices"
 // section when that key is there, else the built-in table: 1-32 the on-board
@@ -7,33 +7,68 @@
 // devices /dev/ttyACM0-7; 49 and 50 name nothing unless mapped. A value
 // "virtual:PATH" makes n a virtual null-modem port published at PATH, and
 // a value "tcp:ADDRESS:PORT" or "udp:ADDRESS:PORT" a network port that
-// listens there (platform/serial/net/NetworkEntry.h).
+// listens there (platform/serial/net/NetworkEntry.h); any other value is a
+// device path.
 
 #include "platform/serial/device/PortDevice.h"
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 constexpr int kMaxPortNumber = 50;
 
-// The device path port n names; empty when n names nothing. A virtual
-// port's value keeps its "virtual:" prefix.
+// One kind of device a Devices value can name: how a value of the kind is
+// recognised, whether its device is there, how the port lists show it, and
+// how it is opened.
+struct TDeviceKind {
+    const char* name; // "virtual", "network", "serial"
+    bool (*recognises)(const QString& value);
+    // Present: it can be opened, or opening it is refused because another
+    // user holds it or the user lacks the right to it (so that the user gets
+    // to see why).
+    bool (*present)(const QString& value);
+    // "virtual /tmp/rds", "tcp 127.0.0.1:4001", "/dev/ttyUSB0"
+    QString (*describe)(const QString& value);
+    std::unique_ptr<TPortDevice> (*open)(const QString& value, const QString& shownAs, const TPortConfig& config);
+};
+
+// The kind a non-empty Devices value names; every value names one, a plain
+// device path being the serial kind.
+const TDeviceKind& DeviceKindOf(const QString& value);
+
+// The ports as one reading of the Devices section names them: an opening,
+// or a list of the present ports, reads the settings file once.
+class TPortDevices {
+public:
+    // Reads the Devices section of SerialDevicesFile().
+    static TPortDevices Read();
+
+    // The device path port n names (a virtual port's keeps its "virtual:"
+    // prefix); empty when n names nothing.
+    const QString& DevicePath(int n) const;
+    // The kind of device port n names; null when it names nothing.
+    const TDeviceKind* Kind(int n) const;
+    // Virtual ports are always present; a network port is present when it
+    // could listen, or something listens there already.
+    bool Present(int n) const;
+    // "COM7 (/dev/ttyUSB0)", "COM9 (virtual /tmp/rds)", "COM45 (tcp
+    // 127.0.0.1:4001)", or just "COM49" when the number names nothing.
+    QString DisplayName(int n) const;
+
+private:
+    std::array<QString, kMaxPortNumber + 1> paths_;
+};
+
+// Each of these reads the Devices section afresh, for a single question.
 QString DevicePathForPort(int n);
-// Whether port n is a virtual null-modem port ("virtual:PATH").
 bool IsVirtualPort(int n);
-// A port is present when it can be opened, or when opening it is refused
-// because another user holds it or the user lacks the right to it (so that
-// the user gets to see why). Virtual ports are always present; a network
-// port is present when it could listen, or something listens there already.
 bool PortPresent(int n);
-// How the user is shown port n: "COM7 (/dev/ttyUSB0)", "COM9 (virtual
-// /tmp/rds)", "COM45 (tcp 127.0.0.1:4001)", or just "COM49" when the number
-// names nothing.
 QString PortDisplayName(int n);
 
-// Opens the device a device path names: a network port, or else a tty or
-// virtual port (OpenSerialDevice). The port component's default opener.
+// Opens the device a device path names, by its kind. The port component's
+// default opener.
 std::unique_ptr<TPortDevice> OpenPortDevice(const QString& devicePath, const QString& shownAs,
                                             const TPortConfig& config);
 

@@ -168,9 +168,10 @@ void TComPortOptions::CenterOver(const QWidget* w) { move(CentredOver(w->frameGe
 void TComPortOptions::FillPortList()
 {
     PortComboBox->clear();
+    const TPortDevices devices = TPortDevices::Read();
     for (int n = 1; n <= kMaxPortNumber; ++n) {
-        if (PortPresent(n))
-            PortComboBox->addItem(kEntryPrefix + PortDisplayName(n), n);
+        if (devices.Present(n))
+            PortComboBox->addItem(kEntryPrefix + devices.DisplayName(n), n);
         QCoreApplication::processEvents();
     }
     // The entries carry device paths; let the list show them whole.

@@ -58,9 +58,10 @@ TComSelectForm::TComSelectForm(QWidget* parent) : QDialog(parent)
 void TComSelectForm::FillPorts()
 {
     PortsComboBox->clear();
+    const TPortDevices devices = TPortDevices::Read();
     for (int n = 1; n <= kMaxPortNumber; ++n)
-        if (PortPresent(n))
-            PortsComboBox->addItem(PortDisplayName(n), n);
+        if (devices.Present(n))
+            PortsComboBox->addItem(devices.DisplayName(n), n);
     if (PortsComboBox->count() > 0)
         PortsComboBox->setCurrentIndex(0);
     setFixedSize(sizeHint());

@@ -7,6 +7,7 @@
 #include "platform/serial/port/ApdDataPacket.h"
 #include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/ui/ApdStatusLight.h"
+#include "platform/serial/ui/ComPortOptions.h"
 #include "platform/serial/ui/ComSelectForm.h"
 #include "support/TestHooks.h"
 
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,6 +32,31 @@ qint64 cpuMs()
     getrusage(RUSAGE_SELF, &u);
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
+
+// Counts the times a file is opened, as the kernel reports them.
+class TFileOpens {
+public:
+    explicit TFileOpens(const QString& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        QVERIFY(fd_ >= 0);
+        QVERIFY(::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN) >= 0);
+    }
+    ~TFileOpens() { ::close(fd_); }
+    // Opens since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        return opens;
+    }
+
+private:
+    int fd_;
+};
 
 // The port with a framer that records what it delivers.
 struct TRig {
@@ -93,6 +120,59 @@ private slots:
         QVERIFY(PortPresent(kPort));
         QVERIFY(PortPresent(50)); // a virtual port is always there
         QVERIFY(!PortPresent(7));
+    }
+
+    void aValueNamesItsKindOfDevice_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device path") << "/dev/ttyUSB0"
+                                     << "serial";
+        QTest::newRow("path with a colon") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0"
+                                           << "serial";
+        QTest::newRow("virtual") << "virtual:/tmp/rds"
+                                 << "virtual";
+        QTest::newRow("virtual, any case") << "Virtual:/tmp/rds"
+                                           << "virtual";
+        QTest::newRow("tcp") << "tcp:4001"
+                             << "network";
+        QTest::newRow("udp with address") << "udp:127.0.0.1:4002"
+                                          << "network";
+        QTest::newRow("unknown scheme: a network value that fails to open") << "sctp:4001"
+                                                                            << "network";
+    }
+    void aValueNamesItsKindOfDevice()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, kind);
+        QCOMPARE(QString::fromLatin1(DeviceKindOf(value).name), kind);
+    }
+
+    // Opening a port, and listing the present ports for the prompt or the
+    // options dialog, each read the settings file once, however many ports
+    // they look at.
+    void theDevicesSectionIsReadOncePerOpeningAndPerList()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map({{kPort, pty.SlavePath()}, {50, QStringLiteral("virtual:") + setup.Folder() + "/rds"}});
+        TFileOpens opens(setup.IniPath());
+        TApdComPort port;
+        port.SetComNumber(kPort);
+        port.SetOpen(true);
+        QCOMPARE(opens.Take(), 1);
+        int listed = 0;
+        const auto prompt = Hooks::PortPromptResponder([&listed](TComSelectForm& form) {
+            listed = form.PortsComboBox->count();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(TComSelectForm::Prompt(), 0);
+        QVERIFY(listed >= 2); // 49 and 50, and whatever this machine has
+        QCOMPARE(opens.Take(), 1);
+        TComPortOptions options;
+        options.LoadControls();
+        QVERIFY(options.PortComboBox->findData(kPort) >= 0);
+        QCOMPARE(opens.Take(), 1);
     }
 
     // A device path is a file name: bytes that are not UTF-8 (a Latin-1 name,
