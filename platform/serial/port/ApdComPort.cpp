@@ -91,7 +91,8 @@ void TApdComPort::SetOpen(bool open)
         device_.reset();
         lost_ = dtrHeld_ = false;
         shownAs_.clear();
-        emit OpenChanged(false);
+        generation_.Advance();
+        generation_.Emit([&] { emit OpenChanged(false); });
         return;
     }
 
@@ -111,10 +112,10 @@ void TApdComPort::SetOpen(bool open)
     device_->SetLineTimeout(lineTimeout_);
     shownAs_ = shownAs;
     lost_ = dtrHeld_ = false;
-    ++connection_;
+    generation_.Advance();
     notifier_ = new QSocketNotifier(device_->Handle(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TApdComPort::OnReadable);
-    emit OpenChanged(true);
+    generation_.Emit([&] { emit OpenChanged(true); });
 }
 
 void TApdComPort::OnReadable()
@@ -126,7 +127,6 @@ void TApdComPort::OnReadable()
     QByteArray nested;
     QByteArray& bytes = reading_ ? nested : readBuffer_;
     const QScopedValueRollback<bool> busy(reading_, true);
-    const uint64_t connection = connection_;
     for (int i = 0; i < kReadsPerWake; ++i) {
         int error = 0;
         const TPortDevice::ReadResult result = device_->Read(bytes, &error);
@@ -135,11 +135,10 @@ void TApdComPort::OnReadable()
         case TPortDevice::ReadResult::Lost: ReportLost(error); return;
         case TPortDevice::ReadResult::Held:
         case TPortDevice::ReadResult::Data:
-            // Held bytes are news too: the RX lamp lights for them.
-            if (!bytes.isEmpty() || result == TPortDevice::ReadResult::Held)
-                emit DataReceived(bytes);
-            // A receiver may have closed or reopened the port.
-            if (!Open() || connection != connection_)
+            // Held bytes are news too: the RX lamp lights for them. A
+            // receiver may close or reopen the port.
+            if ((!bytes.isEmpty() || result == TPortDevice::ReadResult::Held) &&
+                !generation_.Emit([&] { emit DataReceived(bytes); }))
                 return;
             break;
         }
@@ -169,12 +168,13 @@ void TApdComPort::ReportLost(int error)
     const QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the device hung up");
     const QString message =
         QStringLiteral("The serial device %1 was lost (%2). The port has been closed.").arg(shownAs_, why);
-    const uint64_t connection = connection_;
+    // Late news of a connection closed meanwhile is no news.
+    const uint64_t generation = generation_.Current();
     QMetaObject::invokeMethod(
         this,
-        [this, connection, message] {
-            if (Open() && lost_ && connection == connection_)
-                emit DeviceLost(message);
+        [this, generation, message] {
+            if (lost_ && generation == generation_.Current())
+                generation_.Emit([&] { emit DeviceLost(message); });
         },
         Qt::QueuedConnection);
 }

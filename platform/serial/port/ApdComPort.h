@@ -15,6 +15,7 @@
 
 #include "platform/serial/device/PortDevice.h"
 #include "platform/serial/device/SerialTypes.h"
+#include "platform/serial/port/Generation.h"
 
 class QSocketNotifier;
 
@@ -120,8 +121,8 @@ private:
     std::chrono::milliseconds lineTimeout_{0};
     std::unique_ptr<TPortDevice> device_;
     QSocketNotifier* notifier_ = nullptr;
-    QString shownAs_;         // how the open device is named in messages
-    uint64_t connection_ = 0; // counts openings, so late news of a lost device is recognised
+    QString shownAs_;        // how the open device is named in messages
+    TGeneration generation_; // a new one with every opening and closing
     bool lost_ = false;
     bool dtrHeld_ = false; // DTR dropped to hold the sender back
     QByteArray readBuffer_;

@@ -74,7 +74,7 @@ void TApdDataPacket::Arm()
 {
     TellPortTheTimeout(); // the tick may have changed since
     framer_.Reset();
-    ++arming_;
+    generation_.Advance();
     armedAtMs_ = nowMs();
     StartTimer();
 }
@@ -82,6 +82,7 @@ void TApdDataPacket::Arm()
 void TApdDataPacket::Disarm()
 {
     framer_.Reset();
+    generation_.Advance();
     timer_->stop();
 }
 
@@ -102,16 +103,18 @@ void TApdDataPacket::OnData(const QByteArray& bytes)
     // when its chunk arrived (all lines of a chunk arrive at once).
     const qint64 arrivedMs = nowMs();
     framer_.Feed(bytes.constData(), bytes.size(), [this, arrivedMs](QByteArray&& line) {
-        const uint64_t arming = ++arming_;
+        generation_.Advance();
         armedAtMs_ = arrivedMs;
-        try {
-            emit StringPacket(this, line);
-        } catch (...) {
-            // A failing handler loses its line, not the link.
-            ErrorHandler::ReportCurrentException();
-        }
-        // The handler may have closed the port, disabled or re-armed us.
-        return Armed() && arming == arming_;
+        // The handler may close the port, disable or re-arm us: the rest of
+        // the chunk then belongs to no line of ours.
+        return generation_.Emit([&] {
+            try {
+                emit StringPacket(this, line);
+            } catch (...) {
+                // A failing handler loses its line, not the link.
+                ErrorHandler::ReportCurrentException();
+            }
+        });
     });
 }
 
@@ -136,11 +139,13 @@ void TApdDataPacket::OnTimer()
         StartTimer();
         return;
     }
-    framer_.Reset();
     enabled_ = false;
-    try {
-        emit Timeout(this);
-    } catch (...) {
-        ErrorHandler::ReportCurrentException();
-    }
+    Disarm();
+    generation_.Emit([&] {
+        try {
+            emit Timeout(this);
+        } catch (...) {
+            ErrorHandler::ReportCurrentException();
+        }
+    });
 }

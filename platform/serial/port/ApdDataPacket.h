@@ -7,6 +7,7 @@
 // dropped, the framer disables itself and Timeout fires. Only setting
 // Enabled on arms it again.
 
+#include "platform/serial/port/Generation.h"
 #include "platform/serial/port/SerialLineFramer.h"
 
 #include <QByteArray>
@@ -58,6 +59,6 @@ private:
     int timeoutTicks_ = kDefaultTimeoutTicks;
     TSerialLineFramer framer_;
     QTimer* timer_ = nullptr;
-    qint64 armedAtMs_ = 0; // the last arming, on the monotonic clock
-    uint64_t arming_ = 0;  // counts armings, to notice one made by a handler
+    qint64 armedAtMs_ = 0;   // the last arming, on the monotonic clock
+    TGeneration generation_; // a new one with every arming and disarming
 };

@@ -522,6 +522,57 @@ private slots:
         QCOMPARE(reported, QStringList{"handler failed"});
     }
 
+    // A handler may change the road while the framer hands out the lines of
+    // one chunk: the rest of that chunk is then no line of the framer's, and
+    // the port reads nothing more for that connection.
+    void aHandlerThatChangesTheRoadEndsTheChunk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("openAfter");
+        QTest::addColumn<bool>("enabledAfter");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        const QList<QByteArray> chunkCut{"A", "B", "D"};
+        QTest::newRow("nothing") << "" << true << true << QList<QByteArray>{"A", "B", "C", "D"};
+        QTest::newRow("closes the port") << "close" << false << true << chunkCut;
+        QTest::newRow("closes and reopens the port") << "reopen" << true << true << chunkCut;
+        QTest::newRow("disables the framer") << "disable" << true << false << chunkCut;
+        QTest::newRow("re-arms the framer") << "rearm" << true << true << chunkCut;
+    }
+    void aHandlerThatChangesTheRoadEndsTheChunk()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, openAfter);
+        QFETCH(bool, enabledAfter);
+        QFETCH(QList<QByteArray>, lines);
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [&](TApdDataPacket*, const QByteArray& d) {
+            if (d != "B")
+                return;
+            if (change == "close" || change == "reopen")
+                rig.port.SetOpen(false);
+            if (change == "reopen")
+                rig.port.SetOpen(true);
+            if (change == "disable" || change == "rearm")
+                rig.framer.SetEnabled(false);
+            if (change == "rearm")
+                rig.framer.SetEnabled(true);
+        });
+        rig.port.SetOpen(true);
+        pty.Send("A\rB\rC\r"); // one write, one read: one chunk, handled at once
+        QTRY_VERIFY(rig.lines.contains("B"));
+        QCOMPARE(rig.port.Open(), openAfter);
+        QCOMPARE(rig.framer.Enabled(), enabledAfter);
+
+        rig.port.SetOpen(true);
+        rig.framer.SetEnabled(true);
+        pty.Send("D\r");
+        QTRY_COMPARE(rig.lines.size(), lines.size());
+        QCOMPARE(rig.lines, lines);
+    }
+
     // ---- a device that goes away
 
     void vanishedDeviceStopsReadingAndIsReportedOnce()
