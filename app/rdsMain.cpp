@@ -34,11 +34,6 @@
 namespace {
 using namespace MainLayout;
 
-// The window keeps no data fields: what it must remember lives in
-// properties of the window, like the rest of its state in its controls.
-constexpr const char* kOuterHeight = "OuterHeight";
-constexpr const char* kFormShown = "FormShown";
-
 // Status light colours, written as the platform's 0x00BBGGRR values.
 QColor colorRef(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 const QColor clBlue = colorRef(0xFF0000);
@@ -347,13 +342,13 @@ void TfrmMain::CreateScrollSpeedMenu()
     mnu02cps->setChecked(true);
 }
 
-int TfrmMain::Height() const { return property(kOuterHeight).toInt(); }
+int TfrmMain::Height() const { return State.OuterHeight; }
 
 void TfrmMain::SetHeight(int outerHeight)
 {
     // The size limits hold the height between the minimum and the maximum.
     const int outer = qBound(MinHeight, outerHeight, MaxHeight);
-    setProperty(kOuterHeight, outer);
+    State.OuterHeight = outer;
     centralWidget()->setFixedHeight(MainLayout::ClientHeightFor(outer));
     // Lay out at once, so that the panels stand where they belong even
     // before the window is shown.
@@ -379,8 +374,8 @@ void TfrmMain::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     // FormShow belongs to the first show only, not to a restore from the
     // taskbar or a show after a hide.
-    if (!e->spontaneous() && !property(kFormShown).toBool()) {
-        setProperty(kFormShown, true);
+    if (!e->spontaneous() && !State.FormShown) {
+        State.FormShown = true;
         Guarded([this] { FormShow(); });
     }
 }

@@ -1,8 +1,13 @@
 #pragma once
 // TfrmMain: the program's one permanent window. Its operations are defined
 // in the window's own folder, one file per subsystem (app/display/,
-// app/serial/, app/about/, app/); the class itself holds only its child
-// controls.
+// app/serial/, app/about/, app/).
+//
+// What the window remembers lives in one of two places. Whatever a control
+// or component can hold lives there: check marks, the LED fields' texts and
+// periods, the skin engine's Active, the port's parameters. The little that
+// none can hold lives in the one typed member State (TFormState); the
+// window keeps no other fields of its own and no dynamic properties.
 
 #include <QMainWindow>
 
@@ -174,6 +179,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The window's own state, beyond what its controls hold.
+    struct TFormState {
+        int OuterHeight = 0;    // as the settings and the terminal rule see it
+        bool FormShown = false; // FormShow has run: it belongs to the first show only
+    };
+    TFormState State;
+
     void CreateControls();
     void CreateMenus();
     void CreateScrollSpeedMenu();
