@@ -173,8 +173,10 @@ private slots:
     void linesDuringTheOpenWaitAreHandledInIt()
     {
         TLinkRig rig;
-        const auto tick = Hooks::TickLength(5); // a 90-ms wait
-        QTimer::singleShot(10, [&] { rig.pty->Send("RT during\r"); });
+        const auto during = Hooks::DuringNextWait([&] {
+            rig.pty->Send("RT during\r");
+            QTRY_COMPARE(rig.tap.lines, QList<QByteArray>{"RT during"});
+        });
         rig.window.OpenPort();
         QCOMPARE(rig.tap.lines, QList<QByteArray>{"RT during"});
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The seams of the layers without widgets, for tests that stand in for the
 // user or the machine: the error handler's sink, the file the Devices
-// section is read from, and the tick length. support/TestHooks.h adds the
+// section is read from, the tick length, and what happens during the next
+// wait of the port's opening or closing. support/TestHooks.h adds the
 // seams of the dialogs and the system; a test that links no widgets (the
 // receive road without a display) includes only this.
 //
@@ -57,4 +58,10 @@ namespace Hooks {
 [[nodiscard]] inline TScopedHook DevicesFile(const QString& path) { return ScopedSetter(&SetSerialDevicesFile, path); }
 // The tick length in milliseconds.
 [[nodiscard]] inline TScopedHook TickLength(int ms) { return ScopedSetter(&SetTickMs, ms); }
+// Runs the action inside the next TickWait: during the wait of the port's
+// next opening or closing.
+[[nodiscard]] inline TScopedHook DuringNextWait(TWaitAction action)
+{
+    return ScopedSetter(&SetNextWaitAction, std::move(action));
+}
 } // namespace Hooks

@@ -1,9 +1,9 @@
 #pragma once
 // The process-wide seams through which a test stands in for the user or the
 // machine: those of the layers without widgets (support/CoreHooks.h: the
-// error sink, the Devices file, the tick length), and the About dialog's
-// message boxes, its save dialog and its modal run, the port prompt and the
-// root of the system files. Scoped, as the ones in CoreHooks.h are.
+// error sink, the Devices file, the tick length, the next wait), and the
+// About dialog's message boxes, its save dialog and its modal run, the port
+// prompt and the root of the system files. Scoped, as those are.
 
 #include "about/AboutFrm.h"
 #include "about/InfoReport.h"

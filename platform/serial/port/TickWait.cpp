@@ -1,5 +1,7 @@
 #include "platform/serial/port/TickWait.h"
 
+#include "platform/base/Errors.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -12,6 +14,7 @@
 namespace {
 int tickMs = kTickMs;
 bool quitReposted = false;
+TWaitAction nextWaitAction;
 
 qint64 nowMs()
 {
@@ -41,6 +44,8 @@ void repostQuit(int code)
 int TickMs() { return tickMs; }
 int SetTickMs(int ms) { return std::exchange(tickMs, ms > 0 ? ms : kTickMs); }
 
+TWaitAction SetNextWaitAction(TWaitAction action) { return std::exchange(nextWaitAction, std::move(action)); }
+
 void TickWait(int ticks)
 {
     if (ticks <= 0)
@@ -60,6 +65,9 @@ void TickWait(int ticks)
         timedOut = true;
         loop.quit();
     });
+    if (TWaitAction action = std::exchange(nextWaitAction, nullptr))
+        QMetaObject::invokeMethod(
+            &loop, [action = std::move(action)] { Guarded(action); }, Qt::QueuedConnection);
     for (qint64 left = endMs - nowMs(); left > 0; left = endMs - nowMs()) {
         timedOut = false;
         timer.start(std::chrono::milliseconds(left));

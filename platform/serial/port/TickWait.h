@@ -3,6 +3,8 @@
 // The serial layer counts all its delays (lamp off-times, the framer's line
 // timeout, the open and close waits) in these ticks.
 
+#include <functional>
+
 constexpr int kTickMs = 55;
 // Longest wait accepted, in ticks (about 24.8 days, the millisecond clock's
 // signed range); longer requests are cut to it.
@@ -23,3 +25,11 @@ int SetTickMs(int ms);
 // a request to quit the application ends the wait at once and still ends
 // the application afterwards.
 void TickWait(int ticks);
+
+// Runs action once, inside the next TickWait, as an event handled during
+// that wait runs: what arrives while the port opens or closes (a line, a
+// lost device, a stop signal, a menu command), for the tests that try each
+// such interleaving. Guarded: an escaped error goes to the error handler.
+// Returns the action set before; an empty one cancels it.
+using TWaitAction = std::function<void()>;
+TWaitAction SetNextWaitAction(TWaitAction action);

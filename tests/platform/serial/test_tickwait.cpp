@@ -3,6 +3,7 @@
 #include "support/TestHooks.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -61,6 +62,29 @@ private slots:
             this, [&] { ++ran; }, Qt::QueuedConnection);
         TickWait(4);
         QCOMPARE(ran, 2);
+    }
+
+    // The seam for the interleavings: an action runs once, inside the next
+    // wait only, and an error it raises goes to the error handler.
+    void anActionRunsInsideTheNextWaitOnly()
+    {
+        const auto tick = Hooks::TickLength(2);
+        QStringList errors;
+        const auto sink = Hooks::ErrorSink([&](const QString& m) { errors << m; });
+        int ran = 0;
+        int loopLevel = -1;
+        const auto action = Hooks::DuringNextWait([&] {
+            ++ran;
+            loopLevel = QThread::currentThread()->loopLevel();
+            throw EComPort(QStringLiteral("failed inside the wait"));
+        });
+        QCOMPARE(ran, 0);
+        TickWait(3);
+        QCOMPARE(ran, 1);
+        QCOMPARE(loopLevel, 1); // in the wait's own event loop
+        QCOMPARE(errors, QStringList{"failed inside the wait"});
+        TickWait(3);
+        QCOMPARE(ran, 1);
     }
 
     void quitEndsTheWaitAndTheApplication_data()
