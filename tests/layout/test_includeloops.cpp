@@ -11,7 +11,7 @@
 
 namespace {
 const QString kSourceDir = QStringLiteral(DIALMIRA_SOURCE_DIR);
-const QStringList kFolders = {"platform", "common", "display", "capture", "app", "about"};
+const QStringList kFolders = {"platform", "common", "display", "handover", "capture", "app", "about"};
 
 using Graph = QHash<QString, QSet<QString>>;
 

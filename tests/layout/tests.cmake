@@ -1,6 +1,10 @@
-# The house as a whole: no include loops anywhere.
-dialmira_add_test(test_includeloops ${CMAKE_CURRENT_LIST_DIR}/test_includeloops.cpp)
-target_compile_definitions(test_includeloops PRIVATE DIALMIRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The house as a whole: no include loops anywhere; headers included by
+# their path from the top, never relative to the including file; nothing
+# below the window includes the window's folder.
+foreach(t test_includeloops test_includerules)
+  dialmira_add_test(${t} ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp)
+  target_compile_definitions(${t} PRIVATE DIALMIRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endforeach()
 # A library folder inside another library's folder is refused when the
 # build is configured, whichever comes first.
 foreach(order "outer;outer/inner" "outer/inner;outer")
@@ -8,7 +12,7 @@ foreach(order "outer;outer/inner" "outer/inner;outer")
   list(GET order 1 second)
   string(MAKE_C_IDENTIFIER "${first}_then_${second}" id)
   add_test(NAME test_nestedlibraries_${id}
-    COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/nested -B ${CMAKE_CURRENT_BINARY_DIR}/nested/${id}
+    COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/libraryrules -B ${CMAKE_CURRENT_BINARY_DIR}/libraryrules/${id}
       -G "${CMAKE_GENERATOR}" -DDIALMIRA_LIBRARY_MODULE=${PROJECT_SOURCE_DIR}/cmake/DialmiraLibrary.cmake
       -DFIRST=${first} -DSECOND=${second})
   # CMake wraps the message: any run of blanks may be a line break.
@@ -16,3 +20,10 @@ foreach(order "outer;outer/inner" "outer/inner;outer")
     "dialmira_library\\(second\\): its folder ${second} and the folder ${first} of first lie one inside the other")
   set_tests_properties(test_nestedlibraries_${id} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
 endforeach()
+# A library's sources lie in its folders: one elsewhere is refused.
+add_test(NAME test_straysource
+  COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/libraryrules -B ${CMAKE_CURRENT_BINARY_DIR}/libraryrules/stray
+    -G "${CMAKE_GENERATOR}" -DDIALMIRA_LIBRARY_MODULE=${PROJECT_SOURCE_DIR}/cmake/DialmiraLibrary.cmake
+    -DSTRAY=../other/a.cpp)
+string(REPLACE " " "[ \n]+" expected "dialmira_library\\(stray\\): ../other/a.cpp lies outside the library's folders")
+set_tests_properties(test_straysource PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
