@@ -22,6 +22,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,13 @@ public:
     }
     const QString& SlavePath() const { return slave_; }
     bool Write(const QByteArray& bytes) const { return writeAll(master_, bytes); }
+    // Whether a program has opened the slave side as its port: it set the
+    // line raw, which a fresh terminal is not.
+    bool OpenedAsPort() const
+    {
+        termios t{};
+        return keepOpen_ >= 0 && ::tcgetattr(keepOpen_, &t) == 0 && !(t.c_lflag & ICANON);
+    }
     // Bytes written to the slave side that wait to be read here.
     int Waiting() const
     {
@@ -236,7 +244,9 @@ private slots:
         const QString window = waitForWindow(s, &app);
         QVERIFY2(!window.isEmpty(), "the main window did not appear");
         s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(1500); // the port opens and settles before lines count
+        // Lines count once the port is open: the program reads them from
+        // then on, inside its open wait as after it.
+        QTRY_VERIFY_WITH_TIMEOUT(pty.OpenedAsPort(), 10000);
 
         // PS and RT as the encoder sends them.
         QVERIFY(pty.Write("PS=DIALMIRA\rTEXT=Bench receiver test\r"));
@@ -295,7 +305,9 @@ private slots:
                 QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                 QStringLiteral("Return")});
-        QTest::qWait(500);
+        const QString query = waitForWindow(s, nullptr, QStringLiteral("^Update Frequency$"));
+        QVERIFY2(!query.isEmpty(), "the frequency dialog did not appear");
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), query});
         s.Type(QStringLiteral("98.5"));
         s.Keys({QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("98.5", 5, 0, fs11x13, taRightJustify),
@@ -710,18 +722,20 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // The main window's id once it shows. When it does not, says why: the
-    // program ended (how, and what it wrote on standard error, if that was
-    // kept), or which windows there are.
-    static QString waitForWindow(const Session& s, QProcess* app = nullptr)
+    // The id of the main window (or of the window with the title given)
+    // once it shows. When it does not, says why: the program ended (how, and
+    // what it wrote on standard error, if that was kept), or which windows
+    // there are.
+    static QString waitForWindow(const Session& s, QProcess* app = nullptr,
+                                 const QString& title = QStringLiteral("^ Dialmira$"))
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
-            const QString id = s.Tool(QStringLiteral("xdotool"),
-                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"), QStringLiteral("^ Dialmira$")})
-                                   .section(u'\n', 0, 0);
+            const QString id =
+                s.Tool(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title})
+                    .section(u'\n', 0, 0);
             if (!id.isEmpty())
                 return id;
             if (app && app->state() == QProcess::NotRunning) {
@@ -736,7 +750,7 @@ private:
                                      {QStringLiteral("-c"),
                                       QStringLiteral("for w in $(xdotool search --name .); do "
                                                      "xdotool getwindowname $w; done")});
-        qWarning("no main window within 20 s; windows: %s", qPrintable(names));
+        qWarning("no window \"%s\" within 20 s; windows: %s", qPrintable(title), qPrintable(names));
         return {};
     }
 

@@ -27,3 +27,13 @@ add_test(NAME test_straysource
     -DSTRAY=../other/a.cpp)
 string(REPLACE " " "[ \n]+" expected "dialmira_library\\(stray\\): ../other/a.cpp lies outside the library's folders")
 set_tests_properties(test_straysource PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+# The style is .clang-format's, checked over the whole tree when
+# clang-format is installed (scripts/setup installs it).
+find_program(CLANG_FORMAT_PROGRAM clang-format)
+if(CLANG_FORMAT_PROGRAM)
+  add_test(NAME test_style
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_style.sh ${CLANG_FORMAT_PROGRAM} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(test_style PROPERTIES TIMEOUT 120)
+else()
+  message(STATUS "clang-format not found: the style is not checked (scripts/setup installs it)")
+endif()
