@@ -16,6 +16,7 @@
 #include "platform/serial/ui/ComSelectForm.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/ClickLabel.h"
+#include "platform/widgets/FramePacer.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
@@ -127,6 +128,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     SetHeight(MaxHeight);
     move(218, 154);
+    // Lines change the terminal and the LED fields batch after batch; the
+    // screen gets one frame of them at a time.
+    new TFramePacer(this);
     Guarded([this] { FormCreate(); });
 }
 

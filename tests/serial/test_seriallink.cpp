@@ -135,8 +135,14 @@ private slots:
         QVERIFY(w.ApdSLControllerMain->Monitoring());
         QCOMPARE(w.SkinDataMain->MenuRefreshCount(), refreshes + 1);
 
+        // The RX lamp is lit for a tick or two (2 ms here): looked at as the
+        // bytes are handed on, after the lamp controller has seen them.
+        bool litOnArrival = false;
+        const QMetaObject::Connection look = QObject::connect(
+            w.ApdComPortMain, &TApdComPort::DataReceived, [&] { litOnArrival = w.ApdStatusLight7->Lit(); });
         rig.pty->Send("x");
-        QTRY_VERIFY(w.ApdStatusLight7->Lit());
+        QTRY_VERIFY(litOnArrival);
+        QObject::disconnect(look);
         w.AdTerminalMain->SetActive(true);
         t.restart();
         w.ClosePort();

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr size_t kReadBufferSize = 16384;
+constexpr size_t kReadBufferSize = 65536;
 const QString kNoDevice = QStringLiteral("ie_BadId - Specified comport doesn't exist");
 const QString kBusy = QStringLiteral("ie_Open - device already open");
 

@@ -1,21 +1,19 @@
 #include "platform/serial/port/ApdComPort.h"
 
 #include "platform/base/Errors.h"
+#include "platform/serial/port/PortReader.h"
 #include "platform/serial/port/SerialDevices.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScopedValueRollback>
-#include <QSocketNotifier>
 
+#include <climits>
 #include <cstring>
 
 namespace {
-// Reads per wake-up before the event loop gets its turn again; what is left
-// wakes us once more.
-constexpr int kReadsPerWake = 16;
-// DTR/DSR handshake: drop DTR above the high mark of the driver's 4 KB line
-// buffer, raise it again below the low mark.
-constexpr int kHoldAbove = 3072;
-constexpr int kReleaseBelow = 1024;
+// Posted by the reader's thread: bytes (or news) are waiting.
+const QEvent::Type kReadable = static_cast<QEvent::Type>(QEvent::registerEventType());
 } // namespace
 
 TApdComPort::TApdComPort(QObject* parent) : QObject(parent), opener_(OpenPortDevice) { }
@@ -28,15 +26,17 @@ void TApdComPort::SetDeviceOpener(TDeviceOpener opener)
 void TApdComPort::SetLineTimeout(std::chrono::milliseconds timeout)
 {
     lineTimeout_ = timeout;
-    if (Open())
+    if (Open()) {
+        const std::lock_guard device(deviceLock_);
         device_->SetLineTimeout(timeout);
+    }
 }
 
 TApdComPort::~TApdComPort()
 {
-    delete notifier_;
-    notifier_ = nullptr;
-    device_.reset(); // quietly: no signals while being destroyed
+    // Quietly: no signals while being destroyed.
+    reader_.reset();
+    device_.reset();
 }
 
 TSerialConfig TApdComPort::Config() const
@@ -61,6 +61,7 @@ template <typename T> void TApdComPort::Change(T& field, T value)
     if (!Open())
         return;
     try {
+        const std::lock_guard device(deviceLock_);
         device_->Configure(Config());
     } catch (...) {
         field = old;
@@ -87,10 +88,8 @@ void TApdComPort::SetStopBits(uint16_t bits) { Change(stopBits_, bits); }
 void TApdComPort::SetHWFlowOptions(THWFlowOptionSet options)
 {
     Change(hwFlow_, options);
-    if (Open() && !(hwFlow_ & hwfUseDTR) && dtrHeld_) {
-        device_->SetDTR(true);
-        dtrHeld_ = false;
-    }
+    if (Open())
+        reader_->SetHoldSender(hwFlow_ & hwfUseDTR);
 }
 void TApdComPort::SetSWFlowOptions(TSWFlowOptions options) { Change(swFlow_, options); }
 void TApdComPort::SetXOnChar(uint8_t c) { Change(xon_, c); }
@@ -101,14 +100,12 @@ void TApdComPort::SetOpen(bool open)
     if (open == Open())
         return;
     if (!open) {
-        // A receiver of DataReceived may close the port while the notifier
-        // is still delivering: it is unhooked now and deleted later.
-        notifier_->setEnabled(false);
-        notifier_->disconnect(this);
-        notifier_->deleteLater();
-        notifier_ = nullptr;
+        // A receiver of DataReceived may close the port while bytes taken
+        // from the reader are still being handed on: they stay with the
+        // caller, and a wake-up still on its way finds no reader.
+        reader_.reset();
         device_.reset();
-        lost_ = dtrHeld_ = false;
+        lost_ = false;
         shownAs_.clear();
         emit OpenChanged(false);
         return;
@@ -125,64 +122,53 @@ void TApdComPort::SetOpen(bool open)
     if (path.isEmpty())
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
-    device_ = opener_(path, shownAs, Config());
-    device_->SetLineTimeout(lineTimeout_);
+    std::unique_ptr<TPortDevice> device = opener_(path, shownAs, Config());
+    device->SetLineTimeout(lineTimeout_);
+    reader_ = std::make_unique<TPortReader>(*device, deviceLock_,
+                                            [this] { QCoreApplication::postEvent(this, new QEvent(kReadable)); });
+    device_ = std::move(device);
+    reader_->SetHoldSender(hwFlow_ & hwfUseDTR);
     shownAs_ = shownAs;
-    lost_ = dtrHeld_ = false;
+    lost_ = false;
     ++connection_;
-    notifier_ = new QSocketNotifier(device_->Handle(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TApdComPort::OnReadable);
     emit OpenChanged(true);
+}
+
+bool TApdComPort::event(QEvent* e)
+{
+    if (e->type() != kReadable)
+        return QObject::event(e);
+    if (reader_)
+        OnReadable();
+    return true;
 }
 
 void TApdComPort::OnReadable()
 {
-    // The bytes are read into a buffer kept from wake-up to wake-up, so a
+    // The bytes are taken into a buffer kept from wake-up to wake-up, so a
     // steady stream allocates nothing here. A receiver that runs an event
     // loop (an error box) can bring us back in here before it is done with
-    // them: such a nested call reads into a buffer of its own.
+    // them: such a nested call takes into a buffer of its own.
     QByteArray nested;
     QByteArray& bytes = reading_ ? nested : readBuffer_;
     const QScopedValueRollback<bool> busy(reading_, true);
     const uint64_t connection = connection_;
-    for (int i = 0; i < kReadsPerWake; ++i) {
-        int error = 0;
-        const TPortDevice::ReadResult result = device_->Read(bytes, &error);
-        switch (result) {
-        case TPortDevice::ReadResult::Empty: HoldSenderIfFull(); return;
-        case TPortDevice::ReadResult::Lost: ReportLost(error); return;
-        case TPortDevice::ReadResult::Held:
-        case TPortDevice::ReadResult::Data:
-            // Held bytes are news too: the RX lamp lights for them.
-            if (!bytes.isEmpty() || result == TPortDevice::ReadResult::Held)
-                emit DataReceived(bytes);
-            // A receiver may have closed or reopened the port.
-            if (!Open() || connection != connection_)
-                return;
-            break;
-        }
+    const TPortReader::TTaken taken = reader_->Take(bytes);
+    // Held bytes are news too: the RX lamp lights for them.
+    if (!bytes.isEmpty() || taken.held) {
+        emit DataReceived(bytes);
+        // A receiver may have closed or reopened the port.
+        if (!Open() || connection != connection_)
+            return;
     }
-    HoldSenderIfFull();
+    if (taken.lost && !lost_)
+        ReportLost(taken.error);
 }
 
-// The DTR/DSR handshake is ours to do: the driver only knows RTS/CTS.
-void TApdComPort::HoldSenderIfFull()
-{
-    if (!(hwFlow_ & hwfUseDTR))
-        return;
-    const int waiting = device_->InputWaiting();
-    if (!dtrHeld_ && waiting >= kHoldAbove)
-        dtrHeld_ = device_->SetDTR(false);
-    else if (dtrHeld_ && waiting <= kReleaseBelow)
-        dtrHeld_ = !device_->SetDTR(true);
-}
-
-// Reading stops at once (a hung-up descriptor stays readable and would
-// otherwise wake the loop without end); the news goes out from the event
-// loop, after the reader has returned.
+// Reading has stopped already (the reader's thread ends on a loss); the news
+// goes out from the event loop, after the reader has returned.
 void TApdComPort::ReportLost(int error)
 {
-    notifier_->setEnabled(false);
     lost_ = true;
     const QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the device hung up");
     const QString message =
@@ -200,7 +186,7 @@ void TApdComPort::ReportLost(int error)
 void TApdComPort::FlushInBuffer()
 {
     if (Open())
-        device_->FlushInput();
+        reader_->Flush();
 }
 
 void TApdComPort::Assign(const TApdComPort& o)
@@ -216,12 +202,20 @@ void TApdComPort::Assign(const TApdComPort& o)
     xoff_ = o.xoff_;
 }
 
-int TApdComPort::InBuffUsed() const { return Open() ? device_->InputWaiting() : 0; }
+int TApdComPort::InBuffUsed() const
+{
+    if (!Open())
+        return 0;
+    const qsizetype read = reader_->Waiting();
+    const std::lock_guard device(deviceLock_);
+    return int(qMin<qsizetype>(read + device_->InputWaiting(), INT_MAX));
+}
 
 std::optional<TModemLines> TApdComPort::ModemLines() const
 {
     if (!Open() || lost_)
         return std::nullopt;
+    const std::lock_guard device(deviceLock_);
     return device_->ModemLines();
 }
 
@@ -229,5 +223,6 @@ std::optional<TSerialLineEvents> TApdComPort::LineEvents() const
 {
     if (!Open() || lost_)
         return std::nullopt;
+    const std::lock_guard device(deviceLock_);
     return device_->LineEvents();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Serial port stand-in: a device (a termios device unless told otherwise)
 // behind the configuration properties the main window reads and writes.
-// Receive-only in this system. Received bytes are read on the UI thread as
-// the device's descriptor becomes readable (no polling) and handed on
-// through DataReceived.
+// Receive-only in this system. The open device is read on a thread of the
+// port's own (TPortReader) into a bounded buffer; the UI thread takes what
+// has come, all of it at once, and hands it on through DataReceived.
 
 #include <QObject>
 #include <QString>
@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/serial/device/PortDevice.h"
 #include "platform/serial/device/SerialTypes.h"
 
-class QSocketNotifier;
+class TPortReader;
 
 class TApdComPort : public QObject {
     Q_OBJECT
@@ -77,21 +78,27 @@ public:
     std::optional<TModemLines> ModemLines() const;
     // Breaks and line errors since opening; nothing when not reported.
     std::optional<TSerialLineEvents> LineEvents() const;
-    // Received bytes the driver holds, not yet read.
+    // Received bytes not yet handed on: those read and waiting for the UI
+    // thread, and those the driver still holds.
     int InBuffUsed() const;
     // The open device went away; the port stays open until closed.
     bool Lost() const { return lost_; }
 
 signals:
-    // Raw bytes read from the device, on the UI thread; none when the
+    // Raw bytes read from the device, on the UI thread, in the order they
+    // came: all that was read since the last DataReceived. None when the
     // device took in bytes that it keeps back for now (a network sender's
     // unfinished line).
     void DataReceived(const QByteArray& bytes);
     // The port was opened or closed.
     void OpenChanged(bool open);
     // The open device hung up or failed (a USB adapter was pulled). Emitted
-    // once, from the event loop; reading has stopped.
+    // once, from the event loop, after every byte read before; reading has
+    // stopped.
     void DeviceLost(const QString& message);
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     TSerialConfig Config() const;
@@ -99,7 +106,6 @@ private:
     // value when the device refuses the new one.
     template <typename T> void Change(T& field, T value);
     void OnReadable();
-    void HoldSenderIfFull();
     void ReportLost(int error);
 
     uint16_t comNumber_ = 0;
@@ -116,11 +122,11 @@ private:
     TDeviceOpener opener_;
     std::chrono::milliseconds lineTimeout_{0};
     std::unique_ptr<TPortDevice> device_;
-    QSocketNotifier* notifier_ = nullptr;
+    mutable std::mutex deviceLock_; // the reader's thread uses the device too
+    std::unique_ptr<TPortReader> reader_;
     QString shownAs_;         // how the open device is named in messages
     uint64_t connection_ = 0; // counts openings, so late news of a lost device is recognised
     bool lost_ = false;
-    bool dtrHeld_ = false; // DTR dropped to hold the sender back
     QByteArray readBuffer_;
     bool reading_ = false; // inside OnReadable
 };
