@@ -128,9 +128,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     SetHeight(MaxHeight);
     move(218, 154);
-    // Lines change the terminal and the LED fields batch after batch; the
-    // screen gets one frame of them at a time.
-    new TFramePacer(this);
     Guarded([this] { FormCreate(); });
 }
 
@@ -249,6 +246,9 @@ void TfrmMain::CreateControls()
     connect(ApdDataPacketMain, &TApdDataPacket::Timeout, this, &TfrmMain::ApdDataPacketMainTimeout);
     DataPacketQueue = new TDataPacketQueue(this);
     DataPacketQueue->setObjectName(QStringLiteral("DataPacketQueue"));
+    // Lines change the terminal and the LED fields batch after batch; the
+    // screen gets one frame of them at a time.
+    FramePacer = new TFramePacer(this);
     ApdSLControllerMain = new TApdSLController(this);
     ApdSLControllerMain->setObjectName(QStringLiteral("ApdSLControllerMain"));
     ApdSLControllerMain->Lights = {ApdStatusLight1, ApdStatusLight2, ApdStatusLight3, ApdStatusLight4,

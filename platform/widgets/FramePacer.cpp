@@ -7,33 +7,44 @@
 
 TFramePacer::TFramePacer(QWidget* window) : QObject(window), window_(window), timer_(new QTimer(this))
 {
-    timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, &TFramePacer::Release);
+    connect(timer_, &QTimer::timeout, this, &TFramePacer::Look);
     window_->installEventFilter(this);
 }
 
 // A held request stays with us: Qt asks for no further repaint of the
-// window until the one it asked for has run, and everything that changes
-// meanwhile is drawn by it.
+// window until the one it asked for has run, and that one then draws
+// everything that changed meanwhile.
 bool TFramePacer::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != window_ || e->type() != QEvent::UpdateRequest || releasing_)
         return false;
     if (timer_->isActive())
         return true;
-    const qint64 wait = sinceFrame_.isValid() ? kFrameMs - sinceFrame_.elapsed() : 0;
-    if (wait <= 0) {
+    if (!sinceFrame_.isValid() || sinceFrame_.elapsed() >= kFrameMs) {
         sinceFrame_.start();
         ++frames_;
         return false;
     }
-    timer_->start(int(wait));
+    stirsSeen_ = stirs_;
+    timer_->start(kQuietMs);
     return true;
+}
+
+// Every kQuietMs while a repaint is held: it goes out at the frame's end, or
+// sooner when nothing has stirred since the last look.
+void TFramePacer::Look()
+{
+    if (sinceFrame_.elapsed() >= kFrameMs || stirs_ == stirsSeen_) {
+        Release();
+        return;
+    }
+    stirsSeen_ = stirs_;
 }
 
 void TFramePacer::Release()
 {
+    timer_->stop();
     sinceFrame_.start();
     ++frames_;
     releasing_ = true;

@@ -132,7 +132,10 @@ void TSerialDevice::OpenTty(const QString& path)
     pty_ = isPseudoTerminal(fd);
     serial_icounter_struct ic{};
     hasCounters_ = ::ioctl(fd, TIOCGICOUNT, &ic) == 0;
-    marked_ = !hasCounters_;
+    // A pseudo-terminal has no line to have errors or breaks on. Marking
+    // would only cost: the terminal layer then looks at every byte on its
+    // way in, where raw input is copied in blocks.
+    marked_ = !hasCounters_ && !pty_;
     countBase_ = {uint64_t(ic.brk), uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun};
 }
 

@@ -61,36 +61,43 @@ void TPortReader::Run()
     }
 }
 
-// Reads until the device has nothing more or the buffer is full, each read
-// joining the buffer at once so that the UI thread can start on it.
+// Reads until the device has nothing more or the buffer is full. The UI
+// thread hears of it when the device has nothing more for now, or once a
+// batch worth waking for has come together: not at every read, which in a
+// stream would wake it for every few kilobytes.
 void TPortReader::ReadWhileRoom()
 {
     for (;;) {
-        bool tell = false;
+        bool tell = false, more = true;
         {
             const std::lock_guard device(deviceLock_);
             int error = 0;
             const TPortDevice::ReadResult result = device_.Read(chunk_, &error);
             const std::lock_guard state(state_);
             switch (result) {
-            case TPortDevice::ReadResult::Empty: return;
+            case TPortDevice::ReadResult::Empty: more = false; break;
             case TPortDevice::ReadResult::Lost:
                 lost_ = true;
                 error_ = error;
+                more = false;
                 break;
             case TPortDevice::ReadResult::Held: held_ = true; break;
             case TPortDevice::ReadResult::Data: buffer_.append(chunk_); break;
             }
-            tell = !std::exchange(told_, true);
             if (holdSender_ && !dtrHeld_ && !noDtr_ && buffer_.size() >= kHoldAbove) {
                 dtrHeld_ = device_.SetDTR(false);
                 noDtr_ = !dtrHeld_;
             }
+            more = more && !stop_ && buffer_.size() < kBound;
+            const bool news = !buffer_.isEmpty() || held_ || lost_;
+            if (news && !told_ && (!more || buffer_.size() >= kBatch)) {
+                told_ = true;
+                tell = true;
+            }
         }
         if (tell)
             wake_();
-        const std::lock_guard state(state_);
-        if (lost_ || stop_ || buffer_.size() >= kBound)
+        if (!more)
             return;
     }
 }

@@ -27,6 +27,8 @@ public:
     static constexpr qsizetype kBound = 256 * 1024;
     static constexpr qsizetype kHoldAbove = kBound * 3 / 4;
     static constexpr qsizetype kReleaseBelow = kBound / 4;
+    // While bytes keep coming, the UI thread is woken once this much waits.
+    static constexpr qsizetype kBatch = 32 * 1024;
 
     // wake runs on the reader's thread whenever something arrives that the
     // UI thread has not been told of since its last Take; it must hand the

@@ -145,10 +145,9 @@ private slots:
         const QByteArray seen = term.Buffer().Row(10).toByteArray();
         for (int i = 100; i < 150; ++i)
             term.WriteString("row " + QByteArray::number(i) + "\r\n");
-        // Right after a refresh, the next one waits for the next frame.
-        QCoreApplication::processEvents();
         QCOMPARE(bar->maximum(), 100 + 1 - 17);
-        QTRY_COMPARE(bar->maximum(), 150 + 1 - 17);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 150 + 1 - 17);
         QCOMPARE(term.Buffer().Row(term.TopRow()).toByteArray(), seen);
         QCOMPARE(term.accessibleName(), QStringLiteral("Terminal"));
     }
