@@ -14,14 +14,16 @@ TFramePacer::TFramePacer(QWidget* window) : QObject(window), window_(window), ti
 
 // A held request stays with us: Qt asks for no further repaint of the
 // window until the one it asked for has run, and that one then draws
-// everything that changed meanwhile.
+// everything that changed meanwhile. A request that comes while one is held
+// is therefore one asked for at once (QWidget::repaint): it goes through
+// and draws what the held one would have.
 bool TFramePacer::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != window_ || e->type() != QEvent::UpdateRequest || releasing_)
         return false;
-    if (timer_->isActive())
-        return true;
-    if (!sinceFrame_.isValid() || sinceFrame_.elapsed() >= kFrameMs) {
+    const bool frameOld = !sinceFrame_.isValid() || sinceFrame_.elapsed() >= kFrameMs;
+    if (timer_->isActive() || frameOld) {
+        timer_->stop();
         sinceFrame_.start();
         ++frames_;
         return false;

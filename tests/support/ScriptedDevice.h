@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     // What the device reports: nothing stands for a device that cannot.
     std::optional<TModemLines> lines = 0;
     std::optional<TSerialLineEvents> events = TSerialLineEvents{};
+    // A device with a DTR line keeps its state here; the port's reader sets
+    // it from a thread of its own.
+    bool hasDtr = false;
+    std::atomic<bool> dtr{true};
+    std::atomic<int> dtrDrops{0};
 
     void Break() { ++events->breaks; }
     void LineError() { ++events->errors; }
@@ -39,6 +45,7 @@ public:
         QCOMPARE(::write(pipe_[1], bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     }
     int ReadEnd() const { return pipe_[0]; }
+    int WriteEnd() const { return pipe_[1]; }
 
 private:
     int pipe_[2] = {-1, -1};
@@ -73,7 +80,15 @@ public:
     int InputWaiting() const override { return 0; }
     std::optional<TModemLines> ModemLines() const override { return script_->lines; }
     std::optional<TSerialLineEvents> LineEvents() const override { return script_->events; }
-    bool SetDTR(bool) override { return false; }
+    bool SetDTR(bool on) override
+    {
+        if (!script_->hasDtr)
+            return false;
+        if (!on && script_->dtr)
+            ++script_->dtrDrops;
+        script_->dtr = on;
+        return true;
+    }
 
 private:
     std::shared_ptr<TLineScript> script_;
