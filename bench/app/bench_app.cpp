@@ -2,22 +2,28 @@
 // start to the first frame that shows the front panel, the CPU it uses with
 // the port open and idle and with RadioText scrolling at 4 characters per
 // second, and its memory and throughput over a million lines through a
-// pseudo-terminal. Then the same stream side by side with picocom, the
-// plainest serial terminal there is, echoing into tmux: each run in turn, a
-// few rounds, both rates and their ratio.
+// pseudo-terminal. Then the same stream side by side with two other readers
+// of a pseudo-terminal: a bare reader (bare_reader.cpp: blocking 64 KiB
+// reads, nothing done with the bytes), the most any reader can get, and
+// picocom, the plainest serial terminal there is, echoing into tmux. Each
+// is timed the same way, from the first write until the pseudo-terminal
+// took the last byte (the writer's last write returned); for Dialmira also
+// until its PS field shows the last line on the screen. A few rounds, each
+// running the three in turn; medians.
 //
 //   DISPLAY=:N build/bench/bench_app [--side-by-side] [lines, default 1000000] [path to dialmira]
 //
-// --side-by-side runs only the comparison with picocom.
+// --side-by-side runs only the comparison.
 //
-// DIALMIRA_BENCH_PEER_LINES (default 300000) and DIALMIRA_BENCH_PEER_ROUNDS
+// DIALMIRA_BENCH_PEER_LINES (default 1000000) and DIALMIRA_BENCH_PEER_ROUNDS
 // (default 5) size the side-by-side runs; DIALMIRA_BENCH_TMUX names the tmux
 // server socket (scripts/bench sets it so that it can clean up).
 //
-// The first paint is seen from outside, with nothing added to the program:
-// the X Damage extension reports every drawing on the screen, and the
-// first report after which the screen holds the LED fields' unlit dots is
-// the first painted frame.
+// The screen is seen from outside, with nothing added to the program: the X
+// Damage extension reports every drawing on the screen. The first report
+// after which the screen holds the LED fields' unlit dots is the first
+// painted frame; the first after which the PS field shows the end line is
+// when the last line is on the screen.
 
 #include "BenchMetric.h"
 #include "display/MMLedLabel.h"
