@@ -29,19 +29,19 @@ bool TFramePacer::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     stirsSeen_ = stirs_;
-    timer_->start(kQuietMs);
+    quietLooks_ = 0;
+    timer_->start(1);
     return true;
 }
 
-// Every kQuietMs while a repaint is held: it goes out at the frame's end, or
-// sooner when nothing has stirred since the last look.
+// Every millisecond while a repaint is held: it goes out at the frame's end,
+// or sooner once nothing has stirred for kQuietMs.
 void TFramePacer::Look()
 {
-    if (sinceFrame_.elapsed() >= kFrameMs || stirs_ == stirsSeen_) {
-        Release();
-        return;
-    }
+    quietLooks_ = stirs_ == stirsSeen_ ? quietLooks_ + 1 : 0;
     stirsSeen_ = stirs_;
+    if (sinceFrame_.elapsed() >= kFrameMs || quietLooks_ >= kQuietMs)
+        Release();
 }
 
 void TFramePacer::Release()

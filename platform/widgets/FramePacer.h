@@ -23,7 +23,7 @@ class TFramePacer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 16;
-    static constexpr int kQuietMs = 3;
+    static constexpr int kQuietMs = 2;
 
     // Paces the top-level window it is made for (and is owned by it).
     explicit TFramePacer(QWidget* window);
@@ -41,10 +41,11 @@ private:
     void Release();
 
     QWidget* window_;
-    QTimer* timer_;            // runs while a repaint is held
+    QTimer* timer_;            // looks every millisecond while a repaint is held
     QElapsedTimer sinceFrame_; // invalid until the first repaint
     uint64_t stirs_ = 0;
     uint64_t stirsSeen_ = 0; // at the last look
+    int quietLooks_ = 0;     // looks in a row that found no stir
     bool releasing_ = false;
     int frames_ = 0;
 };
