@@ -35,8 +35,8 @@ void TMMLEDLABEL::SetCaption(QByteArrayView text)
         return;
     // The text's own storage is reused while nobody shares it and it does
     // not hold the new text itself.
-    const char* const own = caption_.constData();
-    const bool overlaps = held.data() < own + caption_.capacity() && own < held.data() + held.size();
+    const auto own = quintptr(caption_.constData()), at = quintptr(held.data());
+    const bool overlaps = at < own + quintptr(caption_.capacity()) && own < at + quintptr(held.size());
     if (caption_.isDetached() && !overlaps && held.size() <= caption_.capacity()) {
         caption_.resize(held.size());
         std::memcpy(caption_.data(), held.data(), size_t(held.size()));

@@ -511,8 +511,8 @@ qint64 ShownNs(TScreen& screen, const QImage& field, QRect where, int timeoutMs)
 }
 
 struct TDialmiraRun {
-    double seconds = -1;   // the stream's time, as for the others
-    double shownMs = -1;   // from the last byte taken to the end line's PS field on the screen
+    double seconds = -1; // the stream's time, as for the others
+    double shownMs = -1; // from the last byte taken to the end line's PS field on the screen
     double cpuUsPerLine = 0;
 };
 

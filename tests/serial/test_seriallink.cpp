@@ -138,8 +138,8 @@ private slots:
         // The RX lamp is lit for a tick or two (2 ms here): looked at as the
         // bytes are handed on, after the lamp controller has seen them.
         bool litOnArrival = false;
-        const QMetaObject::Connection look = QObject::connect(
-            w.ApdComPortMain, &TApdComPort::DataReceived, [&] { litOnArrival = w.ApdStatusLight7->Lit(); });
+        const QMetaObject::Connection look = QObject::connect(w.ApdComPortMain, &TApdComPort::DataReceived,
+                                                              [&] { litOnArrival = w.ApdStatusLight7->Lit(); });
         rig.pty->Send("x");
         QTRY_VERIFY(litOnArrival);
         QObject::disconnect(look);

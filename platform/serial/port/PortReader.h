@@ -65,16 +65,16 @@ private:
     int nudge_ = -1; // eventfd: stop, room again, a handshake to review
 
     mutable std::mutex state_;
-    QByteArray buffer_;      // read, not yet taken
-    QByteArray chunk_;       // one read, before it joins buffer_ (reader thread only)
-    bool held_ = false;      // see TTaken
-    bool lost_ = false;      // reading has stopped
-    int error_ = 0;          //
-    bool told_ = false;      // a wake is on its way and no Take has answered it
-    bool stalled_ = false;   // the reader waits for room
+    QByteArray buffer_;    // read, not yet taken
+    QByteArray chunk_;     // one read, before it joins buffer_ (reader thread only)
+    bool held_ = false;    // see TTaken
+    bool lost_ = false;    // reading has stopped
+    int error_ = 0;        //
+    bool told_ = false;    // a wake is on its way and no Take has answered it
+    bool stalled_ = false; // the reader waits for room
     bool holdSender_ = false;
-    bool dtrHeld_ = false;   // DTR dropped by us
-    bool noDtr_ = false;     // the device has no DTR to drop
+    bool dtrHeld_ = false; // DTR dropped by us
+    bool noDtr_ = false;   // the device has no DTR to drop
     bool stop_ = false;
 
     std::thread thread_;

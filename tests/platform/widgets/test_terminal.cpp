@@ -58,8 +58,7 @@ private slots:
             const QByteArray before(at, 'a'), after(63 - at, '\xe9');
             const QString shown(63 - at, QChar(0xe9));
             QTest::addRow("CR at %d of a run", at)
-                << before + '\r' + after << QStringList{shown + QString(qMax(0, at - (63 - at)), u'a')} << 0
-                << 63 - at;
+                << before + '\r' + after << QStringList{shown + QString(qMax(0, at - (63 - at)), u'a')} << 0 << 63 - at;
             QTest::addRow("SOH at %d of a run", at)
                 << before + '\x01' + after << QStringList{QString(before) + shown} << 0 << 63;
         }
