@@ -69,7 +69,7 @@ private:
     QByteArray chunk_;     // one read, before it joins buffer_ (reader thread only)
     bool held_ = false;    // see TTaken
     bool lost_ = false;    // reading has stopped
-    int error_ = 0;        //
+    int error_ = 0;        // of the loss
     bool told_ = false;    // a wake is on its way and no Take has answered it
     bool stalled_ = false; // the reader waits for room
     bool holdSender_ = false;
