@@ -24,7 +24,8 @@ public:
     ~TLineScript()
     {
         ::close(pipe_[0]);
-        ::close(pipe_[1]);
+        if (pipe_[1] >= 0)
+            ::close(pipe_[1]);
     }
     TLineScript(const TLineScript&) = delete;
     TLineScript& operator=(const TLineScript&) = delete;
@@ -46,6 +47,12 @@ public:
     }
     int ReadEnd() const { return pipe_[0]; }
     int WriteEnd() const { return pipe_[1]; }
+    // The device goes away once what was sent has been read.
+    void HangUp()
+    {
+        ::close(pipe_[1]);
+        pipe_[1] = -1;
+    }
 
 private:
     int pipe_[2] = {-1, -1};
@@ -65,11 +72,16 @@ public:
 
     void Configure(const TSerialConfig&) override { }
     int Handle() const override { return script_->ReadEnd(); }
-    ReadResult Read(QByteArray& out, int*) override
+    ReadResult Read(QByteArray& out, int* error) override
     {
         out.resize(4096);
         const ssize_t n = ::read(script_->ReadEnd(), out.data(), size_t(out.size()));
         out.resize(n > 0 ? n : 0);
+        if (n == 0) { // hung up
+            if (error)
+                *error = 0;
+            return ReadResult::Lost;
+        }
         return n > 0 ? ReadResult::Data : ReadResult::Empty;
     }
     void FlushInput() override

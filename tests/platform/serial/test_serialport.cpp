@@ -549,22 +549,20 @@ private slots:
     void bytesReadBeforeALossComeFirst()
     {
         TSerialTestSetup setup;
-        auto pty = std::make_unique<TPtyPair>();
-        setup.Map(kPort, pty->SlavePath());
+        setup.Map(kPort, QStringLiteral("scripted"));
+        auto script = std::make_shared<TLineScript>();
         TRig rig;
+        rig.port.SetDeviceOpener(TScriptedDevice::Opener(script));
         QStringList seen;
         QObject::connect(&rig.framer, &TApdDataPacket::StringPacket,
                          [&](TApdDataPacket*, const QByteArray& d) { seen << QString::fromLatin1(d); });
         QObject::connect(&rig.port, &TApdComPort::DeviceLost, [&] { seen << QStringLiteral("lost"); });
         rig.port.SetOpen(true);
-        pty->Send("PS=ONE\rPS=TWO\r");
-        const QDeadlineTimer deadline(5000);
-        while (rig.port.InBuffUsed() < 14 && !deadline.hasExpired())
-            QThread::usleep(500);
-        QCOMPARE(rig.port.InBuffUsed(), 14);
-        pty.reset(); // pulled while the lines wait for the event loop
+        script->Send("PS=ONE\rPS=TWO\r");
+        script->HangUp(); // while the lines wait for the event loop
         QTRY_COMPARE(seen.size(), 3);
         QCOMPARE(seen, (QStringList{"PS=ONE", "PS=TWO", "lost"}));
+        QVERIFY(rig.port.Lost());
     }
 
     void vanishedDeviceStopsReadingAndIsReportedOnce()
