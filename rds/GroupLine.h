@@ -57,7 +57,9 @@ public:
     template <typename OnLine> void Feed(const char* data, qsizetype size, OnLine&& onLine)
     {
         const char* end = data + size;
-        if (data < end && afterCr_ && *data == '\n')
+        if (data == end)
+            return;
+        if (afterCr_ && *data == '\n')
             ++data;
         afterCr_ = false;
         while (data < end) {

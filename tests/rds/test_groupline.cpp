@@ -144,7 +144,7 @@ private slots:
     }
     // Cut anywhere, the chunks give the same lines as the whole stream: a
     // CR at the end of one chunk and its LF at the start of the next are
-    // one line end.
+    // one line end, also with an empty read between them.
     void splitsAtEveryKindOfLineEnd()
     {
         QFETCH(QByteArray, stream);
@@ -152,6 +152,7 @@ private slots:
         for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
             TGroupLineSplitter splitter;
             std::vector<QByteArray> got = split(splitter, stream.left(cut));
+            QVERIFY(split(splitter, QByteArray()).empty());
             for (const QByteArray& line : split(splitter, stream.mid(cut)))
                 got.push_back(line);
             QCOMPARE(QList<QByteArray>(got.begin(), got.end()), lines);
