@@ -10,17 +10,20 @@
 //  - as received: every character at once, those not yet received as
 //    blanks; an older radio, on which a scrolling PS shows garbled.
 //  - whole: the last text of which every character was received since the
-//    text last changed, so that no mix of an old and a new text is ever
+//    text last changed, so that no mix of an old and a new text is
 //    shown. Receiving a character for a place that held none is not a
 //    change; receiving a different one for a place that held one is. A
 //    fresh name is thus whole after one pass of its segments; a name that
 //    changes is whole once each of its segments has come again after the
 //    last one that changed, and until then the name before it stays.
+//    Nothing tells a segment's version (the standard has no mark for it),
+//    so right after a Clear the first pass is taken as it comes: a name
+//    that changes during that first pass may be shown mixed once.
 //
 // A text with end marks (RadioText) ends at its first end-of-text code
 // (0x0D), which must itself have been received in that way; the characters
-// after it are not part of the text. A text without an end code spans all
-// its segments, unless it is seen to come round: its first segment arrives
+// after it are not part of the text. Without an end code it spans all its
+// segments, unless it is seen to come round: its first segment arrives
 // again, complete and unchanged, while every segment up to some segment n
 // and none after it has been received since the last change. The station
 // then sends n + 1 segments and no end code, as some do, and the text is
