@@ -24,9 +24,11 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -229,6 +231,17 @@ void TfrmMain::CreateControls()
         lamp->setAccessibleName(QString::fromLatin1(hints[i]));
         *lamps[i] = lamp;
     }
+    // The status line takes the room right of the lamps, so that showing it
+    // moves nothing else.
+    LabelStatus = new QLabel(PanelBottom);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setFont(DialogFont());
+    LabelStatus->setGeometry(StatusLeft, 15, ClientWidth - StatusLeft - MarginWidth, 16);
+    LabelStatus->setAccessibleName(QStringLiteral("Status line"));
+    LabelStatus->hide();
+    StatusTimer = new QTimer(this);
+    StatusTimer->setInterval(StatusIntervalMs);
+    connect(StatusTimer, &QTimer::timeout, this, [this] { Guarded([this] { UpdateStatusLine(); }); });
     column->addWidget(PanelBottom);
     setCentralWidget(central);
 
@@ -291,7 +304,14 @@ void TfrmMain::CreateMenus()
            TMark::SetByHandler, Qt::CTRL | Qt::Key_T},
           {&TfrmMain::N4, "N4"},
           {&TfrmMain::mnuSkinned, "mnuSkinned", "Skinned Appearance", on(&TfrmMain::mnuSkinnedClick),
-           TMark::FlippedByHandler}}},
+           TMark::FlippedByHandler},
+          {&TfrmMain::N5, "N5"},
+          {&TfrmMain::mnuStatusLine, "mnuStatusLine", "Status Line", on(&TfrmMain::mnuStatusLineClick),
+           TMark::FlippedByHandler},
+          {&TfrmMain::mnuTerminalTimes, "mnuTerminalTimes", "Show Arrival Times", on(&TfrmMain::mnuTerminalTimesClick),
+           TMark::FlippedByHandler},
+          {&TfrmMain::mnuTerminalEscaped, "mnuTerminalEscaped", "Show Bytes Escaped",
+           on(&TfrmMain::mnuTerminalEscapedClick), TMark::FlippedByHandler}}},
         {&TfrmMain::Help1,
          "Help1",
          "&Help",
@@ -344,6 +364,10 @@ void TfrmMain::CreateScrollSpeedMenu()
         this->*s.field = a;
     }
     mnu02cps->setChecked(true);
+    // Last, after the submenu: the items above keep their places.
+    mnuScrollBack = mnuEdit->addAction(QStringLiteral("Terminal Scroll-Back..."));
+    mnuScrollBack->setObjectName(QStringLiteral("mnuScrollBack"));
+    connect(mnuScrollBack, &QAction::triggered, this, [this] { Guarded([this] { mnuScrollBackClick(); }); });
 }
 
 int TfrmMain::Height() const { return State.OuterHeight; }
@@ -494,6 +518,9 @@ void TfrmMain::mnuSkinnedClick()
 
 void TfrmMain::mnuViewClick()
 {
+    mnuStatusLine->setChecked(!LabelStatus->isHidden());
+    mnuTerminalTimes->setChecked(AdTerminalMain->ShowTimes());
+    mnuTerminalEscaped->setChecked(AdTerminalMain->Escaped());
     mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
     mnuShowTerminal->setChecked(TerminalShown());
     mnuSkinned->setChecked(SkinDataMain->Active());

@@ -15,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QTimer;
 class QWidget;
 class TAdTerminal;
 class TApdComPort;
@@ -109,6 +110,14 @@ public:
     void mnuHelpContentsClick();
     void About1Click();
 
+    // --- terminal views and the status line (app/TerminalOptions.cpp) ---
+    void SetStatusLineShown(bool on);
+    void UpdateStatusLine();
+    void mnuStatusLineClick();
+    void mnuTerminalTimesClick();
+    void mnuTerminalEscapedClick();
+    void mnuScrollBackClick();
+
     // --- application settings store (app/AppSettings.cpp) ---
     void LoadAppSettings();
     void SaveAppSettings();
@@ -118,6 +127,8 @@ public:
 
     // Child controls, as the form designer would publish them.
     QWidget* PanelBottom = nullptr;
+    QLabel* LabelStatus = nullptr; // the status line, right of the lamps; hidden unless asked for
+    QTimer* StatusTimer = nullptr; // brings it up to date while shown
     TApdStatusLight* ApdStatusLight1 = nullptr;
     TApdStatusLight* ApdStatusLight2 = nullptr;
     TApdStatusLight* ApdStatusLight3 = nullptr;
@@ -158,6 +169,7 @@ public:
     QAction* N3 = nullptr;
     QAction* mnuCOMPortSettings = nullptr;
     QAction* mnuChangeFreq = nullptr;
+    QAction* mnuScrollBack = nullptr;
     QMenu* mnuScrollSpeed = nullptr;
     QActionGroup* ScrollSpeedGroup = nullptr; // radio group 100
     QAction* mnu00cps = nullptr;
@@ -170,6 +182,10 @@ public:
     QAction* mnuShowTerminal = nullptr;
     QAction* N4 = nullptr;
     QAction* mnuSkinned = nullptr;
+    QAction* N5 = nullptr;
+    QAction* mnuStatusLine = nullptr;
+    QAction* mnuTerminalTimes = nullptr;
+    QAction* mnuTerminalEscaped = nullptr;
     QMenu* Help1 = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* N2 = nullptr;
@@ -183,8 +199,11 @@ protected:
 private:
     // The window's own state, beyond what its controls hold.
     struct TFormState {
-        int OuterHeight = 0;    // as the settings and the terminal rule see it
-        bool FormShown = false; // FormShow has run: it belongs to the first show only
+        int OuterHeight = 0;         // as the settings and the terminal rule see it
+        bool FormShown = false;      // FormShow has run: it belongs to the first show only
+        long long LinesReceived = 0; // handed over since the start, replayed ones too
+        bool PortLost = false;       // the device went away, and the port was not opened since
+        QString LastPort;            // the status line's text for the port last opened
     };
     TFormState State;
 

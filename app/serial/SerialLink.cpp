@@ -31,6 +31,8 @@ void TfrmMain::OpenPort()
     connect(ApdComPortMain, &TApdComPort::DeviceLost, this, &TfrmMain::PortLost, Qt::UniqueConnection);
 
     ApdComPortMain->SetOpen(true);
+    State.PortLost = false;
+    State.LastPort.clear(); // the status line names the port anew
     TickWait(kOpenWaitTicks);
     ApdSLControllerMain->SetComPort(ApdComPortMain);
     ApdSLControllerMain->SetMonitoring(true);
@@ -61,6 +63,7 @@ void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& 
 
 void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data)
 {
+    ++State.LinesReceived;
     if (CaptureMain)
         CaptureMain->Append(port, data);
     // The queue owns the record from here on and frees it if it is never
@@ -102,6 +105,7 @@ void TfrmMain::mnuCloseCOMPortClick() { ClosePort(); }
 // dark, menu rule; the terminal keeps what it shows) and say which device.
 void TfrmMain::PortLost(const QString& message)
 {
+    State.PortLost = true;
     Guarded([this] { ClosePort(); });
     ErrorHandler::Report(message);
 }

@@ -196,6 +196,13 @@ TNetworkDevice::ReadResult TNetworkDevice::Read(QByteArray& out, int*)
     return received ? ReadResult::Held : ReadResult::Empty;
 }
 
+std::optional<int> TNetworkDevice::Senders() const
+{
+    if (endpoint_.protocol == TNetworkProtocol::Udp)
+        return std::nullopt;
+    return int(senders_.size());
+}
+
 void TNetworkDevice::AcceptSenders(TSenderLines::Clock::time_point now)
 {
     for (int i = 0; i < kAcceptsPerRead; ++i) {
@@ -210,11 +217,11 @@ void TNetworkDevice::AcceptSenders(TSenderLines::Clock::time_point now)
             continue;
         }
         const QString who = peerText(peer);
-        if (Senders() >= kMaxSenders) {
+        if (int(senders_.size()) >= kMaxSenders) {
             ::close(fd);
             Tell(QStringLiteral("refused a connection from %1: %2 senders are connected already")
                      .arg(who)
-                     .arg(Senders()));
+                     .arg(senders_.size()));
             continue;
         }
         const uint64_t key = nextKey_++;
