@@ -4,7 +4,9 @@
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
+#include "platform/serial/net/NetworkDevice.h"
 #include "platform/serial/net/NetworkEntry.h"
+#include "platform/serial/net/NoticeRate.h"
 #include "platform/serial/net/SenderLines.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
@@ -18,6 +20,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -405,29 +409,143 @@ private slots:
                  told[0].constData());
     }
 
-    void aSenderBeyondThirtyTwoIsClosedTheOthersGoOn()
+    // Senders that vanished without a word (a power cut, a pulled cable)
+    // look like silent ones. With every slot taken, a newcomer pushes out
+    // the one silent longest, and is said so once; the others go on.
+    void aNewcomerPushesOutTheSilentestSender()
     {
+        const auto quick = ScopedSetter(&TNetworkDevice::SetNoticeInterval, std::chrono::milliseconds(300));
         TNetRig rig;
         rig.Open();
         Net::TStderrCapture stderrCapture;
         std::vector<std::unique_ptr<Net::TTcpSender>> senders;
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < TNetworkDevice::kMaxSenders; ++i) { // heard one after the other
+            senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+            senders.back()->Send("PS=" + QByteArray::number(i) + '\r');
+            QTRY_COMPARE(rig.lines.size(), i + 1);
+        }
+        QVERIFY(senders[0]->Send("PS=0 AGAIN\r")); // the first speaks again: the second is silent longest
+        QTRY_COMPARE(rig.lines.size(), 33);
+
+        Net::TTcpSender newcomer(rig.number);
+        QVERIFY(newcomer.Send("PS=NEW\r"));
+        QTRY_VERIFY(senders[1]->ClosedByPort());
+        QTRY_COMPARE(rig.lines.last(), QByteArray("PS=NEW"));
+        const QList<QByteArray> told = programLines(stderrCapture);
+        QCOMPARE(told.size(), 1);
+        const QByteArray expected = QStringLiteral("closed the connection from 127.0.0.1:%1, silent for ")
+                                        .arg(senders[1]->LocalPort())
+                                        .toLatin1();
+        QVERIFY2(told[0].contains(expected) &&
+                     told[0].contains(QStringLiteral("to make room for 127.0.0.1:%1 (32 senders at most)")
+                                          .arg(newcomer.LocalPort())
+                                          .toLatin1()),
+                 told[0].constData());
+
+        // Three more newcomers: three more pushed out, the third, fourth and
+        // fifth first heard; counted, and the count told when due.
+        std::vector<std::unique_ptr<Net::TTcpSender>> more;
+        for (int i = 0; i < 3; ++i) {
+            more.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+            QVERIFY(more.back()->Send("PS=MORE\r"));
+        }
+        for (int i = 2; i < 5; ++i)
+            QTRY_VERIFY(senders[size_t(i)]->ClosedByPort());
+        QTRY_COMPARE(programLines(stderrCapture).size(), 2);
+        QVERIFY2(programLines(stderrCapture)[1].endsWith("closed 3 more silent senders in the last minute to make "
+                                                         "room for new ones"),
+                 programLines(stderrCapture)[1].constData());
+        for (size_t i : {size_t(0), size_t(5), size_t(31)})
+            QVERIFY(senders[i]->Send("PS=STILL\r"));
+        QTRY_COMPARE(rig.lines.count("PS=STILL"), 3);
+        QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR | mlDCD));
+    }
+
+    // Nothing is ever sent to a sender, so only keepalive finds one that
+    // vanished: within two minutes.
+    void sendersAreKeptAlive()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender sender(rig.number);
+        sender.Send("PS=HERE\r");
+        QTRY_COMPARE(rig.lines.size(), 1);
+        const int fd = Net::AcceptedSocketOf(sender.LocalPort());
+        QVERIFY(fd >= 0);
+        auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+        };
+        QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE), interval = option(IPPROTO_TCP, TCP_KEEPINTVL),
+                  probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+        QVERIFY(idle > 0 && interval > 0 && probes > 0);
+        QVERIFY2(idle + interval * probes <= 120,
+                 qPrintable(QStringLiteral("%1 + %2 x %3 s").arg(idle).arg(interval).arg(probes)));
+    }
+
+    // Out of descriptors: senders are refused while the process keeps its
+    // reserve, said once and then counted; the listener stays watched and
+    // lit, and takes senders again once there is room.
+    void sendersAreRefusedWhileTheReserveIsShort()
+    {
+        const auto quick = ScopedSetter(&TNetworkDevice::SetNoticeInterval, std::chrono::milliseconds(300));
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        // They wait in the listener's queue until the event loop turns.
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (int i = 0; i < 10; ++i) {
             senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
             senders.back()->Send("PS=" + QByteArray::number(i) + '\r');
         }
-        QTRY_COMPARE(rig.lines.size(), 32); // all of them taken
-        Net::TTcpSender extra(rig.number);
-        extra.Send("PS=EXTRA\r");
-        QTRY_VERIFY(extra.ClosedByPort());
-        for (auto& s : senders)
-            QVERIFY(s->Send("PS=AGAIN\r"));
-        QTRY_COMPARE(rig.lines.size(), 64);
-        QVERIFY(!rig.lines.contains("PS=EXTRA"));
+        rlimit before{};
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        const rlimit tight{rlim_t(Net::OpenDescriptors() + TNetworkDevice::kDescriptorReserve + 2), before.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const auto restore = TScopedHook([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        QTRY_VERIFY(senders.back()->ClosedByPort());
+        QTRY_COMPARE(programLines(stderrCapture).size(), 2);
+        QCOMPARE(rig.lines.size(), 2); // the first two, as many as there was room for
+        for (int i = 2; i < 10; ++i)
+            QVERIFY(senders[size_t(i)]->ClosedByPort());
         const QList<QByteArray> told = programLines(stderrCapture);
-        QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains("refused a connection from 127.0.0.1:") &&
-                     told[0].contains("32 senders are connected already"),
+                     told[0].contains("too few file descriptors left (32 are kept for the window)"),
                  told[0].constData());
+        QVERIFY2(told[1].endsWith("refused 7 more connections in the last minute"), told[1].constData());
+        QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR | mlDCD));
+    }
+
+    // The process itself at its limit (something else took the reserve):
+    // the spare descriptor takes the newcomer in to close it, so that it
+    // does not keep the listener readable; the listener stays watched and
+    // lit, and takes senders again once there is room.
+    void aProcessAtItsLimitStillTurnsSendersAway()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        Net::TTcpSender none(rig.number), welcome(rig.number);
+        none.Send("PS=NONE\r");
+        rlimit before{};
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        const rlimit full{rlim_t(Net::LowestFreeDescriptor()), before.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &full), 0);
+        {
+            const auto restore = TScopedHook([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+            QTRY_VERIFY(none.ClosedByPort() && welcome.ClosedByPort());
+            QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR));
+        }
+        const QList<QByteArray> told = programLines(stderrCapture);
+        QCOMPARE(told.size(), 1); // the second counted
+        QVERIFY2(told[0].contains("refused a connection from 127.0.0.1:") &&
+                     told[0].contains("no file descriptors left"),
+                 told[0].constData());
+        Net::TTcpSender later(rig.number);
+        later.Send("PS=LATER\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=LATER"});
     }
 
     void closingThePortDisconnectsItsSenders()
