@@ -3,6 +3,8 @@
 #include "platform/base/Errors.h"
 #include "platform/base/StandardError.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -122,6 +124,16 @@ int boundSocket(const TNetworkEndpoint& e)
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The lowest port an ordinary user may listen on: 1024 unless the system
+// says otherwise (net.ipv4.ip_unprivileged_port_start).
+int firstUnprivilegedPort()
+{
+    QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+    bool ok = false;
+    const int first = setting.open(QIODevice::ReadOnly) ? setting.readLine().trimmed().toInt(&ok) : 0;
+    return ok ? first : 1024;
+}
+
 // Descriptors the process may still open, newest being the number of one
 // it has just been given (the kernel gives the lowest free one, so at least
 // newest + 1 are open).
@@ -238,8 +250,9 @@ void TNetworkDevice::FailErrno(int error) const
         break;
     case EACCES:
     case EPERM:
-        why = QStringLiteral("Listening at %1 was refused (%2); ports below 1024 need privileges.")
-                  .arg(endpoint_.Address(), errnoText(error));
+        why = QStringLiteral("Listening at %1 was refused (%2); ports below %3 need privileges, choose a higher one.")
+                  .arg(endpoint_.Address(), errnoText(error))
+                  .arg(firstUnprivilegedPort());
         break;
     default: why = QStringLiteral("%1: %2").arg(endpoint_.Describe(), errnoText(error));
     }

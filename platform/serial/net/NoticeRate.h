@@ -26,11 +26,11 @@ public:
 
     explicit TNoticeRate(Clock::duration interval) : interval_(interval) { }
 
-    // True when this one is to be told now; otherwise it is counted. A
-    // count that is due (see TakeDue) must be taken first.
+    // True when this one is to be told now; otherwise it is counted, also
+    // when a count is due and not yet taken: the count then covers it.
     bool Admit(Clock::time_point now, int64_t amount = 0)
     {
-        if (ends_ && now < *ends_) {
+        if (now < ends_ || held_) {
             ++held_.count;
             held_.amount += amount;
             return false;
@@ -47,7 +47,7 @@ public:
     // before); what comes next is counted towards the next interval.
     THeld TakeDue(Clock::time_point now)
     {
-        if (!held_ || now < *ends_)
+        if (!held_ || now < ends_)
             return {};
         ends_ = now + interval_;
         const THeld held = held_;
@@ -60,12 +60,12 @@ public:
     {
         const THeld held = held_;
         held_ = {};
-        ends_.reset();
+        ends_ = Clock::time_point::min();
         return held;
     }
 
 private:
     Clock::duration interval_;
-    std::optional<Clock::time_point> ends_; // of the interval that counts
+    Clock::time_point ends_ = Clock::time_point::min(); // of the interval that counts
     THeld held_;
 };

@@ -19,10 +19,13 @@
 #include <QSocketNotifier>
 #include <QtTest>
 
+#include <grp.h>
 #include <memory>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -58,6 +61,40 @@ struct TNetRig {
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 };
+
+// Opens a network port's device in a child process that runs as nobody
+// (as the user it is, when not root); returns the message the opening
+// failed with, or "opened".
+QString openAsNobody(const QString& value)
+{
+    constexpr uid_t kNobody = 65534;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        QByteArray said = "opened";
+        try {
+            OpenNetworkDevice(value, QStringLiteral("COM45 (%1)").arg(value));
+        } catch (const Exception& e) {
+            said = e.Message().toUtf8();
+        }
+        (void)!::write(fds[1], said.constData(), size_t(said.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray heard;
+    char buf[1024];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        heard.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(heard) : QStringLiteral("no child");
+}
 
 QList<QByteArray> programLines(Net::TStderrCapture& capture)
 {
@@ -227,6 +264,42 @@ private slots:
         QCOMPARE(lines.Pending(), qsizetype(pending));
     }
 
+    // ---- how often a notice is told
+
+    // A script of steps, one second apart at most: "A12+" a notice at 12 s
+    // is told, "A12-" it is counted; "T60:3" the count taken at 60 s is 3
+    // (0: nothing is due yet); "E:2" the port closes with 2 counted.
+    void noticeRate_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("one alone is told") << "A0+ T60:0 T1000:0";
+        QTest::newRow("the rest of the minute is counted, then told") << "A0+ A1- A59- T59:0 T60:2 T200:0";
+        QTest::newRow("a quiet minute after the count: told at once again") << "A0+ A5- T60:1 T121:0 A130+";
+        QTest::newRow("a flood: one count per minute") << "A0+ A1- T60:1 A61- A90- T119:0 T120:2 A150- T180:1";
+        QTest::newRow("a count taken late covers up to then") << "A0+ A1- A70- T75:2 A80- T134:0 T135:1";
+        QTest::newRow("closing tells what was counted") << "A0+ A1- A2- E:2 A3+";
+        QTest::newRow("closing with nothing counted") << "A0+ E:0";
+    }
+    void noticeRate()
+    {
+        QFETCH(QString, script);
+        const TNoticeRate::Clock::time_point zero{};
+        TNoticeRate rate(std::chrono::minutes(1));
+        for (const QString& step : script.split(u' ')) {
+            const QString at = step.mid(1).section(u':', 0, 0).remove(u'+').remove(u'-');
+            const auto now = zero + std::chrono::seconds(at.toInt());
+            if (step.startsWith(u'A')) {
+                QVERIFY2(rate.Admit(now) == step.endsWith(u'+'), qPrintable(step));
+            } else {
+                const int expected = step.section(u':', 1).toInt();
+                const TNoticeRate::THeld held = step.startsWith(u'T') ? rate.TakeDue(now) : rate.TakeAll();
+                QVERIFY2(held.count == expected, qPrintable(QStringLiteral("%1: %2").arg(step).arg(held.count)));
+                if (held)
+                    QVERIFY(!rate.Due()); // nothing is held after the count
+            }
+        }
+    }
+
     void senderLineLimitIsOneMebibyte()
     {
         const TSenderLines::Clock::time_point t{};
@@ -353,18 +426,71 @@ private slots:
         QCOMPARE(rig.lines, expected);
     }
 
-    void aClosedSendersUnfinishedLineIsDropped()
+    // What a sender sent after its last CR goes with it, whether it ends
+    // the connection or resets it (its program crashed, its link broke):
+    // one line on standard error says how much, the hint a user needs when
+    // a playout system sends no CR at all. The other senders go on.
+    void aLeavingSendersUnfinishedLineIsDroppedAndSaid_data()
     {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset mid-line") << true;
+    }
+    void aLeavingSendersUnfinishedLineIsDroppedAndSaid()
+    {
+        QFETCH(bool, reset);
         TNetRig rig;
         rig.Open();
+        Net::TStderrCapture stderrCapture;
+        Net::TTcpSender other(rig.number);
+        other.Send("PS=OTH");
+        uint16_t leaver = 0;
         {
             Net::TTcpSender leaving(rig.number);
+            leaver = leaving.LocalPort();
             leaving.Send("PS=WHOLE\rPS=UNFINI");
+            QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=WHOLE"});
+            if (reset)
+                leaving.Reset();
         }
-        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=WHOLE"});
+        QTRY_COMPARE(programLines(stderrCapture).size(), 1);
+        QVERIFY2(programLines(stderrCapture)[0].endsWith(
+                     QStringLiteral("127.0.0.1:%1 left with 9 bytes after its last CR; they were dropped, as only a "
+                                    "CR ends a line")
+                         .arg(leaver)
+                         .toLatin1()),
+                 programLines(stderrCapture)[0].constData());
         Net::TTcpSender next(rig.number);
         next.Send("SHED\rPS=NEXT\r");
-        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=WHOLE", "SHED", "PS=NEXT"}));
+        other.Send("ER\r");
+        QTRY_COMPARE(rig.lines.size(), 4);
+        QList<QByteArray> after = rig.lines.mid(1);
+        std::sort(after.begin(), after.end());
+        QCOMPARE(after, (QList<QByteArray>{"PS=NEXT", "PS=OTHER", "SHED"}));
+        QCOMPARE(programLines(stderrCapture).size(), 1); // nothing more to say
+    }
+
+    // A playout system that connects for every command and sends no CR:
+    // one line, then a count of the rest.
+    void unfinishedLinesAreToldOnceThenCounted()
+    {
+        const auto quick = ScopedSetter(&TNetworkDevice::SetNoticeInterval, std::chrono::milliseconds(300));
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        for (int i = 0; i < 5; ++i) {
+            Net::TTcpSender once(rig.number);
+            once.Send("PS=NO CR");
+            QTRY_VERIFY(rig.port.ModemLines().value_or(0) & mlDCD); // taken
+            once.Close();
+            QTRY_VERIFY(!(rig.port.ModemLines().value_or(0) & mlDCD)); // gone
+        }
+        QTRY_COMPARE(programLines(stderrCapture).size(), 2);
+        QVERIFY(programLines(stderrCapture)[0].contains("left with 8 bytes after its last CR"));
+        QVERIFY2(programLines(stderrCapture)[1].endsWith("4 more senders left with an unfinished line in the last "
+                                                         "minute; 32 bytes without a CR were dropped"),
+                 programLines(stderrCapture)[1].constData());
+        QVERIFY(rig.lines.isEmpty());
     }
 
     void aQuietSendersLineTimesOutAsTheFramersDoes()
@@ -600,7 +726,86 @@ private slots:
         QCOMPARE(PortDisplayName(kPort), QStringLiteral("COM45 (tcp [::1]:%1)").arg(rig.number));
     }
 
+    // [::] is every address, IPv4 ones included, whatever the system's
+    // default: one port is open at a time, so this is how both are heard.
+    void everyIpv6AddressTakesIpv4SendersToo_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("udp") << "udp";
+    }
+    void everyIpv6AddressTakesIpv4SendersToo()
+    {
+        QFETCH(QString, protocol);
+        if (!Net::AddressUsable("::"))
+            QSKIP("IPv6 is not available here");
+        TNetRig rig(qPrintable(protocol), "::");
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        if (protocol == u"udp") {
+            Net::SendDatagram(rig.number, "PS=FOUR", "127.0.0.1");
+            Net::SendDatagram(rig.number, "PS=SIX", "::1");
+            QTRY_COMPARE(rig.lines.size(), 2);
+        } else {
+            Net::TTcpSender four(rig.number, "127.0.0.1"), six(rig.number, "::1");
+            four.Send("PS=FOUR\rPS=X");
+            six.Send("PS=SIX\r");
+            QTRY_COMPARE(rig.lines.size(), 2);
+            const uint16_t port = four.LocalPort();
+            four.Close();
+            // An IPv4 sender is named as one, not as [::ffff:127.0.0.1].
+            QTRY_COMPARE(programLines(stderrCapture).size(), 1);
+            QVERIFY2(programLines(stderrCapture)[0].contains(
+                         QStringLiteral(": 127.0.0.1:%1 left with").arg(port).toLatin1()),
+                     programLines(stderrCapture)[0].constData());
+        }
+        std::sort(rig.lines.begin(), rig.lines.end());
+        QCOMPARE(rig.lines, (QList<QByteArray>{"PS=FOUR", "PS=SIX"}));
+    }
+
+    // A port below the system's first unprivileged one, opened by a user
+    // without privileges (the tests may run as root: a child process runs
+    // as nobody), is refused with the reason and what to do.
+    void aPrivilegedPortAsAnOrdinaryUser_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("udp") << "udp";
+    }
+    void aPrivilegedPortAsAnOrdinaryUser()
+    {
+        QFETCH(QString, protocol);
+        QFile sysctl(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+        const int first = sysctl.open(QIODevice::ReadOnly) ? sysctl.readAll().trimmed().toInt() : 1024;
+        if (first <= 1)
+            QSKIP("every user may listen on any port here");
+        const uint16_t number = uint16_t(first - 1);
+        const QString value = QStringLiteral("%1:127.0.0.1:%2").arg(protocol).arg(number);
+        const QString said = openAsNobody(value);
+        QCOMPARE(said,
+                 QStringLiteral("Listening at 127.0.0.1:%1 was refused (Permission denied); ports below %2 need "
+                                "privileges, choose a higher one.\nPort: COM45 (%3)")
+                     .arg(number)
+                     .arg(first)
+                     .arg(value));
+    }
+
     // ---- UDP
+
+    // Datagrams that wait in the socket when the port flushes its input
+    // (at the end of the opening wait) are dropped, as many as there are.
+    void udpFlushDropsTheDatagramsWaiting()
+    {
+        TNetRig rig("udp");
+        rig.Open();
+        Net::SendDatagram(rig.number, "PS=SEEN");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=SEEN"});
+        for (int i = 0; i < 200; ++i) // more than one read takes
+            Net::SendDatagram(rig.number, "PS=WAITING");
+        rig.port.FlushInBuffer();
+        Net::SendDatagram(rig.number, "PS=AFTER");
+        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=SEEN", "PS=AFTER"}));
+    }
 
     void datagramsWithAndWithoutCR()
     {
