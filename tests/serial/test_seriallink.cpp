@@ -1,5 +1,6 @@
 // The main window's serial link: OpenPort, ClosePort, the packet events and
 // the File menu, on real pseudo-terminals.
+#include "settings/SettingsFile.h"
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
 #include "support/PacketTap.h"
+#include "support/ScriptedDevice.h"
 #include "support/TestHooks.h"
 
 #include <QAction>
@@ -86,6 +88,52 @@ private slots:
         QCOMPARE(rig.tap.lines, lines);
         QCOMPARE(rig.tap.badWParams, 0);
         QVERIFY(rig.errors.isEmpty());
+    }
+
+    // DTR/DSR holds the sender back with DTR while the receive backlog is
+    // above its high mark, and lets it go once the backlog is read. It is on
+    // unless the settings switch it off, or have no port section at all (a
+    // first start).
+    void theDtrHandshakeFollowsTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("handshake");
+        QTest::newRow("a port section without the key") << QByteArray("[Port Settings]\nPort=49\n") << true;
+        QTest::newRow("DTR/DSR=1") << QByteArray("[Port Settings]\nPort=49\nDTR/DSR=1\n") << true;
+        QTest::newRow("DTR/DSR=0") << QByteArray("[Port Settings]\nPort=49\nDTR/DSR=0\n") << false;
+        QTest::newRow("no port section") << QByteArray("[Application]\nSkinned=0\n") << false;
+    }
+    void theDtrHandshakeFollowsTheSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, handshake);
+        SettingsFile::Write(settings);
+        const TScopedHook removeSettings(&SettingsFile::Remove);
+        TSerialTestSetup setup;
+        setup.Map(kPort, QStringLiteral("scripted"));
+        auto script = std::make_shared<TLineScript>();
+        script->hasDtr = true;
+        TfrmMain w;
+        TPacketTap tap{&w};
+        w.ApdComPortMain->SetComNumber(kPort);
+        w.ApdComPortMain->SetDeviceOpener(TScriptedDevice::Opener(script));
+        w.OpenPort();
+        QVERIFY(w.ApdComPortMain->Open());
+
+        script->backlog = 4000; // the window has fallen behind
+        script->Send("PS=BEHIND\r");
+        QTRY_COMPARE(tap.lines.size(), 1);
+        QCOMPARE(script->dtr.load(), !handshake);
+        QCOMPARE(script->dtrDrops.load(), handshake ? 1 : 0);
+        script->Send("PS=STILL BEHIND\r"); // held once, not again and again
+        QTRY_COMPARE(tap.lines.size(), 2);
+        QCOMPARE(script->dtrDrops.load(), handshake ? 1 : 0);
+
+        script->backlog = 0; // caught up
+        script->Send("PS=CAUGHT UP\r");
+        QTRY_COMPARE(tap.lines.size(), 3);
+        QVERIFY(script->dtr);
+        w.ClosePort();
     }
 
     void packetEventPostsOneRecord()

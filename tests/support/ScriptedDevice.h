@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -31,6 +32,13 @@ public:
     // What the device reports: nothing stands for a device that cannot.
     std::optional<TModemLines> lines = 0;
     std::optional<TSerialLineEvents> events = TSerialLineEvents{};
+
+    // Bytes the driver holds, not yet read, as the device reports them.
+    std::atomic<int> backlog{0};
+    // A device with a DTR line keeps its state here, and counts its drops.
+    bool hasDtr = false;
+    std::atomic<bool> dtr{true};
+    std::atomic<int> dtrDrops{0};
 
     void Break() { ++events->breaks; }
     void LineError() { ++events->errors; }
@@ -70,10 +78,18 @@ public:
         QByteArray drop;
         while (Read(drop, nullptr) == ReadResult::Data) { }
     }
-    int InputWaiting() const override { return 0; }
+    int InputWaiting() const override { return script_->backlog; }
     std::optional<TModemLines> ModemLines() const override { return script_->lines; }
     std::optional<TSerialLineEvents> LineEvents() const override { return script_->events; }
-    bool SetDTR(bool) override { return false; }
+    bool SetDTR(bool on) override
+    {
+        if (!script_->hasDtr)
+            return false;
+        if (!on && script_->dtr)
+            ++script_->dtrDrops;
+        script_->dtr = on;
+        return true;
+    }
 
 private:
     std::shared_ptr<TLineScript> script_;
