@@ -22,6 +22,8 @@ bool sameFile(const QString& a, const QString& b)
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+QString countOf(qint64 lines) { return QStringLiteral("%1 line%2").arg(lines).arg(lines == 1 ? "" : "s"); }
 } // namespace
 
 TCaptureSession::TCaptureSession() = default;
@@ -85,13 +87,14 @@ void TCaptureSession::StartReplay(TfrmMain& window)
         if (replay->LinesSkipped() <= kMalformedReported)
             SayOnStandardError(QStringLiteral("%1:%2: %3; line skipped").arg(file).arg(lineNumber).arg(why));
     });
+    // Said when done, an empty file too: whoever started the replay from a
+    // terminal learns it is over, and how much of the file it used.
     QObject::connect(replay, &TCaptureReplay::Finished, replay, [file, replay](const QString& readError) {
         if (!readError.isEmpty())
             SayOnStandardError(
                 QStringLiteral("%1: replay stopped, the file cannot be read on: %2").arg(file, readError));
-        if (replay->LinesSkipped() > kMalformedReported)
-            SayOnStandardError(
-                QStringLiteral("%1: %2 malformed lines skipped in all").arg(file).arg(replay->LinesSkipped()));
+        SayOnStandardError(QStringLiteral("%1: replay finished: %2 handed over, %3 skipped")
+                               .arg(file, countOf(replay->LinesReplayed()), countOf(replay->LinesSkipped())));
     });
     window.StartReplay(replay);
 }
