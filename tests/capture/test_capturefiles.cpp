@@ -3,6 +3,7 @@
 // file that goes away), and the reader's line numbers and bounds.
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
+#include "platform/base/LastWords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr TCaptureTime kAt{1797166987123, 60};
@@ -144,6 +146,52 @@ private slots:
         writer->Append(1, line);
         QCOMPARE(readAll(path), captureText(1, line));
         QVERIFY(!writer->FlushPending());
+    }
+
+    // Should the process end without closing the writer (exit() inside a
+    // library, a second stop signal, a crash), what it buffered is written
+    // as its last word. Once said, the writer writes nothing more, so that
+    // no line is written twice.
+    void theLastWordWritesWhatWaits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        writer->SetFlushInterval(3600 * 1000);
+        writer->Append(45, "PS=ONE");
+        writer->Append(45, "PS=TWO");
+        QCOMPARE(readAll(path), QByteArray());
+        LastWords::Say();
+        const QByteArray both = captureText(45, "PS=ONE") + captureText(45, "PS=TWO");
+        QCOMPARE(readAll(path), both);
+        writer->Append(45, "PS=THREE");
+        writer->Close();
+        QCOMPARE(readAll(path), both);
+    }
+
+    // An end that comes while the writer changes its buffer (a signal in
+    // the middle of an Append) must not write it half changed: the last word
+    // says nothing, and were the process to go on, so would the writer.
+    void aLastWordInTheMiddleOfAnAppendWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        writer->SetFlushInterval(3600 * 1000);
+        writer->Append(45, "PS=ONE");
+        bool said = false;
+        writer->SetClock([&] {
+            if (!std::exchange(said, true))
+                LastWords::Say();
+            return kAt;
+        });
+        writer->Append(45, "PS=TWO");
+        QVERIFY(said);
+        QCOMPARE(readAll(path), QByteArray());
+        writer->Close();
+        QCOMPARE(readAll(path), captureText(45, "PS=ONE") + captureText(45, "PS=TWO"));
     }
 
     void refusesWhatCannotBeAppendedTo_data()

@@ -159,6 +159,27 @@ private slots:
         QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=STILL"});
     }
 
+    // The stop sequence writes the capture first, before the close waits
+    // and the settings save: a second stop signal in the wait, which ends
+    // the program at once, finds the lines in the file.
+    void theStopSequenceWritesTheCaptureFirst()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        const QString path = setup.Folder() + "/a.cap";
+        TfrmMain w;
+        w.StartCapture(openWriter(path));
+        w.ApdComPortMain->SetComNumber(kPort);
+        w.OpenPort();
+        w.HandOverLine(kPort, "PS=BEFORE");
+        QList<QByteArray> inTheCloseWait = {"<no close wait>"};
+        const auto during = Hooks::DuringNextWait([&] { inTheCloseWait = dataOf(readCapture(path)); });
+        QVERIFY(w.close());
+        QCOMPARE(inTheCloseWait, QList<QByteArray>{"PS=BEFORE"});
+        QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=BEFORE"});
+    }
+
     // A stop signal closes the window through the stop sequence: the
     // capture is flushed and closed as by File > Exit.
     void aStopSignalFlushesTheCapture()

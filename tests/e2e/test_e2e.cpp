@@ -685,7 +685,7 @@ private slots:
         } else {
             ::kill(pid, SIGSEGV);
         }
-        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
         if (signal) {
             QCOMPARE(app.exitStatus(), QProcess::CrashExit);
             QCOMPARE(app.exitCode(), signal);
@@ -727,7 +727,8 @@ private slots:
         QByteArray said;
         QVERIFY(waitForSaid(app, said,
                             "dialmira: SIGTERM asked Dialmira to end, but the window stays open: Unable to write "
-                            "to " + ini.toLocal8Bit() + "\n"));
+                            "to " +
+                                ini.toLocal8Bit() + "\n"));
         QString again;
         QTRY_VERIFY_WITH_TIMEOUT((again = waitForWindow(s, &app, QStringLiteral("^Dialmira$"))) != box, 10000);
         QVERIFY(!again.isEmpty());
@@ -740,7 +741,7 @@ private slots:
         s.Keys({QStringLiteral("Return")});
         s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
-        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);
         QCOMPARE(app.exitCode(), int(SIGTERM));
         QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("StnFreq")), QStringLiteral("104.7"));
@@ -766,8 +767,8 @@ private slots:
     void commandLineAnswersAndMistakes_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("full");  // standard output is /dev/full
-        QTest::addColumn<int>("status"); // exit status
+        QTest::addColumn<bool>("full");    // standard output is /dev/full
+        QTest::addColumn<int>("status");   // exit status
         QTest::addColumn<QString>("said"); // all of standard error
         const QString hint = QStringLiteral("Try 'dialmira --help' for more information.\n");
         QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "";
@@ -788,8 +789,7 @@ private slots:
         QTest::newRow("--help to a full disk")
             << QStringList{"--help"} << true << 1 << "dialmira: cannot write the help: No space left on device\n";
         QTest::newRow("--version to a full disk")
-            << QStringList{"--version"} << true << 1
-            << "dialmira: cannot write the version: No space left on device\n";
+            << QStringList{"--version"} << true << 1 << "dialmira: cannot write the version: No space left on device\n";
     }
     void commandLineAnswersAndMistakes()
     {
