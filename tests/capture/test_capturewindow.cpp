@@ -242,6 +242,49 @@ private slots:
         QCOMPARE(errors.size(), 1);
     }
 
+    // One file for both options is a mistake of the command line, told
+    // before the display is looked for: by one name (the file need not be
+    // there), by two, or through a link.
+    void oneFileForBothIsRefusedBeforeTheDisplay_data()
+    {
+        QTest::addColumn<QString>("capture");
+        QTest::addColumn<QString>("replay");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("one name, no file yet") << "new.cap"
+                                               << "new.cap" << true;
+        QTest::newRow("two names") << "folder/../old.cap"
+                                   << "old.cap" << true;
+        QTest::newRow("a hard link") << "link.cap"
+                                     << "old.cap" << true;
+        QTest::newRow("two files") << "new.cap"
+                                   << "old.cap" << false;
+        QTest::newRow("replay only") << ""
+                                     << "old.cap" << false;
+    }
+    void oneFileForBothIsRefusedBeforeTheDisplay()
+    {
+        QFETCH(QString, capture);
+        QFETCH(QString, replay);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QFile old(dir.filePath("old.cap"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(::link(QFile::encodeName(dir.filePath("old.cap")).constData(),
+                        QFile::encodeName(dir.filePath("link.cap")).constData()),
+                 0);
+        TCommandLine commandLine;
+        commandLine.CaptureFile = capture.isEmpty() ? QString() : dir.filePath(capture);
+        commandLine.ReplayFile = dir.filePath(replay);
+        RefuseOneFileForBoth(commandLine);
+        QCOMPARE(commandLine.Action, refused ? TCommandLine::TAction::Refuse : TCommandLine::TAction::Run);
+        QCOMPARE(commandLine.Error,
+                 refused
+                     ? QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile)
+                     : QString());
+        QVERIFY(!QFile::exists(dir.filePath("new.cap")));
+    }
+
     // The files are opened before the window exists; the exit status tells
     // the two kinds of trouble apart.
     void theSessionRefusesFilesItCannotUse_data()

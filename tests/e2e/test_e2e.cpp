@@ -112,10 +112,12 @@ public:
         return ok;
     }
     ~XServer() { Stop(); }
-    // The display goes away as when its server dies: at once, without a word.
+    // The display goes away, its clients' connections broken, as when a
+    // session ends or its server is killed; the server leaves no lock behind
+    // for the next one to take over.
     void Stop()
     {
-        proc_.kill();
+        proc_.terminate();
         proc_.waitForFinished(3000);
     }
     const QString& Display() const { return display_; }
@@ -616,11 +618,13 @@ private slots:
         QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()).trimmed().section(u'\n', -1),
+        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()).trimmed().section(u'\n', -2),
                  QStringLiteral("dialmira: %1:%2: the time is not of the form 2026-12-13T14:03:07.123+01:00; "
-                                "line skipped")
+                                "line skipped\n"
+                                "dialmira: %1: replay finished: %3 lines handed over, 1 skipped")
                      .arg(first)
-                     .arg(spoilt));
+                     .arg(spoilt)
+                     .arg(spoilt - 1));
         QCOMPARE(capturedData(second), capturedData(first));
         QCOMPARE(capturedPorts(second), capturedPorts(first));
     }
