@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -46,6 +47,15 @@ int openForAppend(const QString& path, QString& error, bool& endsMidLine)
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = notRegular(st);
+        ::close(fd);
+        return -1;
+    }
+    // Two runs appending to one file would interleave their lines a second
+    // apart in time, and the replay of it would jump back and forth: the
+    // second is refused. The lock goes with the descriptor, however the run
+    // ends. A file system without locks captures all the same.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        error = QStringLiteral("another Dialmira is capturing to it");
         ::close(fd);
         return -1;
     }

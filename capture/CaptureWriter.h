@@ -35,7 +35,8 @@ public:
     using TClock = std::function<TCaptureTime()>;
 
     // Opens a regular file for appending, made if it is missing; nullptr
-    // and the reason when it cannot be.
+    // and the reason when it cannot be, or when another writer (another
+    // run) has it open: one capture file has one writer at a time.
     static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error);
     ~TCaptureWriter() override;
 

@@ -107,6 +107,27 @@ private slots:
                  "# yesterday\n" + captureText(45, "PS=RADIO 7") + captureText(3, QByteArray("\nTEXT=A\0", 8)));
     }
 
+    // Two runs capturing to one file would interleave their lines a second
+    // apart and make a replay jump back and forth in time: the second is
+    // refused while the first captures, and welcome once it has closed.
+    void oneFileHasOneWriterAtATime()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("night.cap");
+        auto first = openWriter(path);
+        QVERIFY(first);
+        QString error;
+        QVERIFY(!TCaptureWriter::Open(path, error));
+        QCOMPARE(error, QStringLiteral("another Dialmira is capturing to it"));
+        first->Append(45, "PS=FIRST");
+        first->Close();
+        auto second = openWriter(path);
+        QVERIFY(second);
+        second->Append(45, "PS=SECOND");
+        second.reset();
+        QCOMPARE(readAll(path), captureText(45, "PS=FIRST") + captureText(45, "PS=SECOND"));
+    }
+
     void aRunThatStoppedMidLineLeavesALineOfItsOwn()
     {
         QTemporaryDir dir;

@@ -835,6 +835,29 @@ private slots:
         QCOMPARE(app.exitCode(), int(SIGTERM));
     }
 
+    // A second run asked to capture to the file the first captures to is
+    // refused at the start; the first goes on.
+    void oneCaptureFileHasOneRunAtATime()
+    {
+        QTemporaryDir folder;
+        const QString capture = folder.filePath(QStringLiteral("night.cap"));
+        QProcess first;
+        startVirtual(first, folder, false, {QStringLiteral("--capture"), capture});
+        QVERIFY(!waitForWindow(Session(x_.Display()), &first).isEmpty());
+        QProcess second;
+        second.setProcessEnvironment(Session(x_.Display()).env());
+        second.start(QStringLiteral(DIALMIRA_EXE), {QStringLiteral("--capture"), capture});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardError().endsWith("dialmira: cannot open the capture file '" +
+                                                       capture.toLocal8Bit() +
+                                                       "': another Dialmira is capturing to it\n"));
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitCode(), int(SIGTERM));
+    }
+
 private:
     // Starts a copy of the program in folder with port n mapped to device
     // and opened at start, and waits for its window to show and take the
