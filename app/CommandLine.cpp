@@ -216,8 +216,9 @@ QString UsageText(const TAppPaths& paths)
             names += u' ' + QLatin1String(o.Value);
         text += names.leftJustified(22) + u' ' + QLatin1String(o.Help) + u'\n';
     }
-    text += QStringLiteral("\nQt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"
-                           "are handed on to Qt.\n\n");
+    text += QStringLiteral("\nA value may also follow '=' (--capture=FILE); '--' ends the options.\n"
+                           "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"
+                           "are handed on to Qt; without -style the look is Fusion's.\n\n");
     text += paths.Installed() ? QStringLiteral("Settings file (installed program, one for each user):\n")
                               : QStringLiteral("Settings file (portable program, beside it):\n");
     text += QStringLiteral("  %1\n").arg(paths.SettingsFile());
