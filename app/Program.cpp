@@ -5,6 +5,7 @@
 #include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
 #include "platform/system/CrashReporter.h"
+#include "platform/system/EndingSignals.h"
 #include "platform/system/NoDisplay.h"
 #include "platform/system/TerminationSignals.h"
 
@@ -53,6 +54,7 @@ int RunDialmira(int argc, char* argv[])
     QApplication app(qtArguments.count, qtArguments.pointers.data());
     noDisplay.reset();
     InstallCrashReporter();
+    SayLastWordsOnEndingSignals();
     TTerminationSignals stopSignals;
     // One style everywhere, so the plain look is the same on every desktop,
     // unless the user chose one on the command line.

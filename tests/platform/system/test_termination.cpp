@@ -1,6 +1,7 @@
 // Termination signals as requests to stop, and the line a start without a
 // display ends with. The real executable meets both in tests/e2e.
 #include "platform/base/LastWords.h"
+#include "platform/system/EndingSignals.h"
 #include "platform/system/NoDisplay.h"
 #include "platform/system/TerminationSignals.h"
 
@@ -100,6 +101,54 @@ private slots:
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), second);
         QCOMPARE(heard, QByteArray("still here\nlast words\n"));
+    }
+
+    // The other signals that end a process by default say the last words
+    // and end it as they would have; one ignored at start stays ignored.
+    void otherEndingSignalsSayTheLastWords_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::addColumn<bool>("ignored"); // ignored when the program starts
+        QTest::newRow("SIGPIPE (a reader gone)") << int(SIGPIPE) << false;
+        QTest::newRow("SIGALRM") << int(SIGALRM) << false;
+        QTest::newRow("SIGUSR1") << int(SIGUSR1) << false;
+        QTest::newRow("SIGUSR2, ignored at start") << int(SIGUSR2) << true;
+    }
+    void otherEndingSignalsSayTheLastWords()
+    {
+        QFETCH(int, sig);
+        QFETCH(bool, ignored);
+        int fds[2];
+        QCOMPARE(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            toParent = fds[1];
+            // As a program starts: the test framework handles some of them.
+            signal(sig, ignored ? SIG_IGN : SIG_DFL);
+            SayLastWordsOnEndingSignals();
+            static char words[] = "last words\n";
+            LastWords::Add(&tell, words);
+            raise(sig);
+            (void)!write(toParent, "still here\n", 11);
+            _exit(0);
+        }
+        close(fds[1]);
+        QByteArray heard;
+        char buf[256];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            heard.append(buf, n);
+        close(fds[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (ignored) {
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(heard, QByteArray("still here\n"));
+        } else {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), sig);
+            QCOMPARE(heard, QByteArray("last words\n"));
+        }
     }
 
     void anIgnoredSignalStaysIgnored()
