@@ -16,6 +16,7 @@
 #include "platform/serial/ui/ComSelectForm.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/ClickLabel.h"
+#include "platform/widgets/FramePacer.h"
 #include "platform/widgets/SkinData.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/MainForm.h"
@@ -244,6 +245,9 @@ void TfrmMain::CreateControls()
     connect(ApdDataPacketMain, &TApdDataPacket::Timeout, this, &TfrmMain::ApdDataPacketMainTimeout);
     DataPacketQueue = new TDataPacketQueue(this);
     DataPacketQueue->setObjectName(QStringLiteral("DataPacketQueue"));
+    // Lines change the terminal and the LED fields batch after batch; the
+    // screen gets one frame of them at a time.
+    FramePacer = new TFramePacer(this);
     ApdSLControllerMain = new TApdSLController(this);
     ApdSLControllerMain->setObjectName(QStringLiteral("ApdSLControllerMain"));
     ApdSLControllerMain->Lights = {ApdStatusLight1, ApdStatusLight2, ApdStatusLight3, ApdStatusLight4,

@@ -26,6 +26,7 @@ class TCaptureWriter;
 class TClickLabel;
 class TDataPacketEvent;
 class TDataPacketQueue;
+class TFramePacer;
 class TFrontPanel;
 class THelpRouter;
 class TMMLEDLABEL;
@@ -140,6 +141,7 @@ public:
     TApdDataPacket* ApdDataPacketMain = nullptr;
     TApdSLController* ApdSLControllerMain = nullptr;
     TDataPacketQueue* DataPacketQueue = nullptr; // the posted WM_DATAPKT messages, in order
+    TFramePacer* FramePacer = nullptr;           // one repaint a frame while lines stream in
     TCaptureWriter* CaptureMain = nullptr;       // only with --capture
     TCaptureReplay* ReplayMain = nullptr;        // only with --replay
     TSkinData* SkinDataMain = nullptr;

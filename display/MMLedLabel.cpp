@@ -27,13 +27,22 @@ TMMLEDLABEL::TMMLEDLABEL(QWidget* parent) : QWidget(parent)
 
 TMMLEDLABEL::~TMMLEDLABEL() = default;
 
-void TMMLEDLABEL::SetCaption(const QByteArray& text)
+void TMMLEDLABEL::SetCaption(QByteArrayView text)
 {
-    const qsizetype nul = text.indexOf('\0');
-    const QByteArray held = nul < 0 ? text : text.left(nul);
-    if (held == caption_)
+    const void* nul = text.isEmpty() ? nullptr : std::memchr(text.data(), '\0', size_t(text.size()));
+    const QByteArrayView held = nul ? text.first(static_cast<const char*>(nul) - text.data()) : text;
+    if (held == QByteArrayView(caption_))
         return;
-    caption_ = held;
+    // The text's own storage is reused while nobody shares it and it does
+    // not hold the new text itself.
+    const auto own = quintptr(caption_.constData()), at = quintptr(held.data());
+    const bool overlaps = at < own + quintptr(caption_.capacity()) && own < at + quintptr(held.size());
+    if (caption_.isDetached() && !overlaps && held.size() <= caption_.capacity()) {
+        caption_.resize(held.size());
+        std::memcpy(caption_.data(), held.data(), size_t(held.size()));
+    } else {
+        caption_ = held.toByteArray();
+    }
     Redraw();
 }
 
@@ -116,9 +125,14 @@ void TMMLEDLABEL::SetDrawInactive(bool on)
 
 void TMMLEDLABEL::Step()
 {
+    // A change not drawn yet keeps the step it was made at.
+    Compose();
     ++currentStep_;
-    if (isVisible())
-        Redraw();
+    if (isVisible()) {
+        frameDue_ = true;
+        if (Compose())
+            RequestPaint();
+    }
     // The frame past the end (all blank) has been taken above; the next tick
     // starts the text again.
     if (currentStep_ >= caption_.size())
@@ -151,15 +165,36 @@ QByteArray TMMLEDLABEL::ComposeFrame() const
     return frame;
 }
 
-// Takes the frame of the current state now (a later tick may move the step
-// on before the paint comes) and asks for one coalesced paint.
-void TMMLEDLABEL::Redraw()
+QByteArray TMMLEDLABEL::Frame() const
 {
+    Compose();
+    return frame_;
+}
+
+// Brings the frame up to the state; true when it changed.
+bool TMMLEDLABEL::Compose() const
+{
+    if (!frameDue_)
+        return false;
+    frameDue_ = false;
     QByteArray frame = ComposeFrame();
     if (frame == frame_)
-        return;
+        return false;
     frame_ = std::move(frame);
     cacheRatio_ = 0;
+    return true;
+}
+
+// The state changed: a new frame is due, composed when it is painted (or
+// looked at), and one paint is asked for however many changes come first.
+void TMMLEDLABEL::Redraw()
+{
+    frameDue_ = true;
+    RequestPaint();
+}
+
+void TMMLEDLABEL::RequestPaint()
+{
     if (!paintPending_ && isVisible()) {
         paintPending_ = true;
         update();
@@ -170,10 +205,7 @@ void TMMLEDLABEL::InvalidateColours()
 {
     colouredStrip_ = QImage();
     cacheRatio_ = 0;
-    if (!paintPending_ && isVisible()) {
-        paintPending_ = true;
-        update();
-    }
+    RequestPaint();
 }
 
 const QImage& TMMLEDLABEL::ColouredStrip() const
@@ -195,6 +227,7 @@ const QImage& TMMLEDLABEL::ColouredStrip() const
 QImage TMMLEDLABEL::Render(qreal devicePixelRatio) const
 {
     using namespace LedFont;
+    Compose();
     QImage image(2 * Border + CellWidth * numChars_, FieldHeight, QImage::Format_RGB32);
     image.fill(Qt::black); // the border; the cells cover all the rest
     const QImage& strip = ColouredStrip();
@@ -219,6 +252,7 @@ void TMMLEDLABEL::paintEvent(QPaintEvent*)
 {
     paintPending_ = false;
     ++paints_;
+    Compose();
     const qreal ratio = devicePixelRatioF();
     if (cacheRatio_ != ratio) {
         cache_ = Render(ratio);

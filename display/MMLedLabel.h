@@ -7,6 +7,7 @@
 #include "display/LedFont.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -26,7 +27,7 @@ public:
 
     // 8-bit text, held NUL-terminated; setting the text it holds is ignored.
     QByteArray Caption() const { return caption_; }
-    void SetCaption(const QByteArray& text);
+    void SetCaption(QByteArrayView text);
 
     int NumChars() const { return numChars_; }
     void SetNumChars(int n);
@@ -49,7 +50,7 @@ public:
     void Step();
 
     // The glyph codes the cells show now, left to right.
-    QByteArray Frame() const { return frame_; }
+    QByteArray Frame() const;
     // The field as drawn, at a device-pixel ratio (whole-pixel dots, no smoothing).
     QImage Render(qreal devicePixelRatio) const;
     // The step timer, for looking at its period and phase.
@@ -63,13 +64,19 @@ protected:
 
 private:
     QByteArray ComposeFrame() const;
+    bool Compose() const;
     void Redraw();
+    void RequestPaint();
     void InvalidateColours();
     void RestartTimer();
     const QImage& ColouredStrip() const;
 
     QByteArray caption_;
-    QByteArray frame_;
+    // The frame is composed when it is looked at or painted, not at every
+    // change: a stream of lines changes the text far more often than the
+    // screen shows it.
+    mutable QByteArray frame_;
+    mutable bool frameDue_ = false; // the state changed since frame_ was composed
     int numChars_ = 0;
     TLEDFontSize fontSize_ = fs11x13;
     TLEDAlignment alignment_ = taLeftJustify;
@@ -86,5 +93,5 @@ private:
     int paints_ = 0;
     mutable QImage colouredStrip_; // the font strip in the field's colours
     QImage cache_;                 // the field at cacheRatio_
-    qreal cacheRatio_ = 0;         // 0: cache out of date
+    mutable qreal cacheRatio_ = 0; // 0: cache out of date
 };

@@ -8,16 +8,20 @@
 
 #include <QAction>
 
+#include <cstring>
 #include <memory>
 
 namespace {
-// One blank, then the text.
-QByteArray blankThen(QByteArrayView text)
+// One blank, then the text: composed in one buffer that lives from line to
+// line, so a stream of lines allocates nothing here. The fields copy it.
+QByteArrayView blankThen(QByteArrayView text)
 {
-    QByteArray out;
-    out.reserve(1 + text.size());
-    out.append(' ').append(text);
-    return out;
+    static QByteArray composed;
+    composed.resize(1 + text.size());
+    composed[0] = ' ';
+    if (!text.isEmpty())
+        std::memcpy(composed.data() + 1, text.data(), size_t(text.size()));
+    return composed;
 }
 } // namespace
 
@@ -59,12 +63,13 @@ void TfrmMain::WMDataPacket(TDataPacketEvent* message)
     const TDisplayChange change = InterpretLine(line);
     switch (change.Field) {
     case TDisplayChange::PS:
-        mmLabelPS->SetCaption(change.Text.toByteArray());
+        mmLabelPS->SetCaption(change.Text);
         // A scrolling name gets one blank in front, so every pass begins
         // with its first character at the left edge.
         if (mmLabelPS->AutoScroll()) {
             mmLabelPS->SetCurrentStep(0);
-            mmLabelPS->SetCaption(blankThen(mmLabelPS->Caption()));
+            const QByteArrayView scrolling = blankThen(mmLabelPS->Caption());
+            mmLabelPS->SetCaption(scrolling);
         }
         break;
     case TDisplayChange::RT:

@@ -11,6 +11,7 @@
 #include "platform/serial/port/TickWait.h"
 #include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/widgets/AdTerminal.h"
+#include "platform/widgets/FramePacer.h"
 
 #include <QAction>
 
@@ -65,6 +66,7 @@ void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data)
     // The queue owns the record from here on and frees it if it is never
     // handled.
     DataPacketQueue->Post(new TWM_DATAPKTMSG{data});
+    FramePacer->Stir();
 }
 
 void TfrmMain::StartCapture(TCaptureWriter* writer)

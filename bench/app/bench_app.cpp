@@ -2,22 +2,28 @@
 // start to the first frame that shows the front panel, the CPU it uses with
 // the port open and idle and with RadioText scrolling at 4 characters per
 // second, and its memory and throughput over a million lines through a
-// pseudo-terminal. Then the same stream side by side with picocom, the
-// plainest serial terminal there is, echoing into tmux: each run in turn, a
-// few rounds, both rates and their ratio.
+// pseudo-terminal. Then the same stream side by side with two other readers
+// of a pseudo-terminal: a bare reader (bare_reader.cpp: blocking 64 KiB
+// reads, nothing done with the bytes), the most any reader can get, and
+// picocom, the plainest serial terminal there is, echoing into tmux. Each
+// is timed the same way, from the first write until the pseudo-terminal
+// took the last byte (the writer's last write returned); for Dialmira also
+// until its PS field shows the last line on the screen. A few rounds, each
+// running the three in turn; medians.
 //
 //   DISPLAY=:N build/bench/bench_app [--side-by-side] [lines, default 1000000] [path to dialmira]
 //
-// --side-by-side runs only the comparison with picocom.
+// --side-by-side runs only the comparison.
 //
-// DIALMIRA_BENCH_PEER_LINES (default 300000) and DIALMIRA_BENCH_PEER_ROUNDS
+// DIALMIRA_BENCH_PEER_LINES (default 1000000) and DIALMIRA_BENCH_PEER_ROUNDS
 // (default 5) size the side-by-side runs; DIALMIRA_BENCH_TMUX names the tmux
 // server socket (scripts/bench sets it so that it can clean up).
 //
-// The first paint is seen from outside, with nothing added to the program:
-// the X Damage extension reports every drawing on the screen, and the
-// first report after which the screen holds the LED fields' unlit dots is
-// the first painted frame.
+// The screen is seen from outside, with nothing added to the program: the X
+// Damage extension reports every drawing on the screen. The first report
+// after which the screen holds the LED fields' unlit dots is the first
+// painted frame; the first after which the PS field shows the end line is
+// when the last line is on the screen.
 
 #include "BenchMetric.h"
 #include "display/MMLedLabel.h"
@@ -45,6 +51,7 @@
 #include <optional>
 #include <poll.h>
 #include <random>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -349,8 +356,9 @@ std::vector<QByteArray> MakeLines(int count)
     return lines;
 }
 
-// Writes the lines, then the end line, from a thread of its own; Written()
-// counts the lines written so far.
+// Writes the lines, then the end line, from a thread of its own, in writes
+// of 32 KiB; Written() counts the lines written so far, LastByteNs() is when
+// the pseudo-terminal took the last byte (the last write returned).
 class TStreamWriter {
 public:
     TStreamWriter(const TPty& pty, const std::vector<QByteArray>& mix, qint64 lines, const QByteArray& endLine)
@@ -366,6 +374,7 @@ public:
                 }
             }
             pty.Write(endLine);
+            lastByteNs_ = nowNs();
         });
     }
     ~TStreamWriter() { Join(); }
@@ -375,11 +384,24 @@ public:
             thread_.join();
     }
     qint64 Written() const { return written_; }
+    qint64 LastByteNs() const { return lastByteNs_; }
 
 private:
     std::atomic<qint64> written_{0};
+    std::atomic<qint64> lastByteNs_{0};
     std::thread thread_;
 };
+
+// How long the pseudo-terminal took to take the whole stream: from just
+// before the first write until the last write returned. Every reader is
+// timed so.
+qint64 StreamNs(const TPty& pty, const std::vector<QByteArray>& mix, qint64 lines, const QByteArray& endLine)
+{
+    const qint64 t0 = nowNs();
+    TStreamWriter writer(pty, mix, lines, endLine);
+    writer.Join();
+    return writer.LastByteNs() - t0;
+}
 
 // picocom on its own pseudo-terminal inside a detached tmux session: what a
 // user who only needs to see the lines would run, set up as plainly as it
@@ -426,21 +448,33 @@ private:
     QString socket_;
 };
 
-// Lines per second from the first write until the end line shows: in
-// picocom's pane, or in Dialmira's PS field. Negative when it never shows.
-double PicocomRate(const std::vector<QByteArray>& mix, qint64 lines)
+// picocom's run: the stream's time, or a negative number when its end never
+// showed in the pane.
+double PicocomSeconds(const std::vector<QByteArray>& mix, qint64 lines)
 {
     const TPty pty;
     const TPicocom picocom(pty.Slave());
     if (!picocom.WaitFor("Terminal ready", 10000, 20))
         return -1;
-    const qint64 t0 = nowNs();
-    {
-        const TStreamWriter writer(pty, mix, lines, "PS=PEEREND\r");
-    }
+    const qint64 ns = StreamNs(pty, mix, lines, "PS=PEEREND\r");
     if (!picocom.WaitFor("PS=PEEREND", 30000, 2))
         return -1;
-    return lines / ((nowNs() - t0) / 1e9);
+    return ns / 1e9;
+}
+
+// The bare reader's run (bench/app/bare_reader.cpp): blocking reads of
+// 64 KiB on the slave, nothing done with the bytes.
+double BareReaderSeconds(const std::vector<QByteArray>& mix, qint64 lines)
+{
+    const TPty pty;
+    QProcess reader;
+    reader.start(QStringLiteral(BARE_READER_EXE), {pty.Slave(), QStringLiteral("PS=PEEREND\r")});
+    if (!reader.waitForReadyRead(10000) || !reader.readLine().startsWith("ready"))
+        return -1;
+    const qint64 ns = StreamNs(pty, mix, lines, "PS=PEEREND\r");
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        return -1;
+    return ns / 1e9;
 }
 
 bool WaitForPs(TScreen& screen, const QImage& field, QRect where, int timeoutMs)
@@ -455,9 +489,36 @@ bool WaitForPs(TScreen& screen, const QImage& field, QRect where, int timeoutMs)
     return true;
 }
 
-double DialmiraRate(TScreen& screen, const QString& exe, const std::vector<QByteArray>& mix, qint64 lines,
-                    double* cpuUsPerLine)
+// When the field first shows at where, seen through the screen's drawing
+// reports; 0 when it did not within the time.
+qint64 ShownNs(TScreen& screen, const QImage& field, QRect where, int timeoutMs)
 {
+    screen.Watch();
+    qint64 at = nowNs();
+    qint64 shown = 0;
+    const qint64 end = at + qint64(timeoutMs) * 1000000;
+    for (;;) {
+        if (Find(screen.Grab(where), field).has_value()) {
+            shown = at;
+            break;
+        }
+        if (!screen.WaitForDrawing(int(std::max<qint64>(1, (end - nowNs()) / 1000000))))
+            break;
+        at = nowNs(); // the drawing that the next look may show
+    }
+    screen.Unwatch();
+    return shown;
+}
+
+struct TDialmiraRun {
+    double seconds = -1; // the stream's time, as for the others
+    double shownMs = -1; // from the last byte taken to the end line's PS field on the screen
+    double cpuUsPerLine = 0;
+};
+
+TDialmiraRun DialmiraRun(TScreen& screen, const QString& exe, const std::vector<QByteArray>& mix, qint64 lines)
+{
+    TDialmiraRun run;
     const TPty pty;
     const TInstall install(exe, Settings(pty.Slave(), 1000));
     const TProgram program(install);
@@ -471,17 +532,18 @@ double DialmiraRate(TScreen& screen, const QString& exe, const std::vector<QByte
     const QImage end = PsField("PEEREND");
     const std::optional<QPoint> ps = Find(screen.Grab(window), PsField("READY"));
     if (!ps)
-        return -1;
+        return run;
     const double cpu0 = program.CpuMs();
     const qint64 t0 = nowNs();
-    {
-        const TStreamWriter writer(pty, mix, lines, "PS=PEEREND\r");
-    }
-    if (!WaitForPs(screen, end, QRect(*ps, end.size()), 30000))
-        return -1;
-    const double secs = (nowNs() - t0) / 1e9;
-    *cpuUsPerLine = (program.CpuMs() - cpu0) * 1000 / lines;
-    return lines / secs;
+    TStreamWriter writer(pty, mix, lines, "PS=PEEREND\r");
+    writer.Join();
+    const qint64 shown = ShownNs(screen, end, QRect(*ps, end.size()), 30000);
+    if (!shown)
+        return run;
+    run.seconds = (writer.LastByteNs() - t0) / 1e9;
+    run.shownMs = std::max<qint64>(0, shown - writer.LastByteNs()) / 1e6;
+    run.cpuUsPerLine = (program.CpuMs() - cpu0) * 1000 / lines;
+    return run;
 }
 
 // Start to first paint: a few starts, each from a fresh folder, with the
@@ -572,46 +634,59 @@ bool LongRun(TScreen& screen, const QString& exe, const TPty& pty, const std::ve
     return true;
 }
 
-// Side by side: the same stream into picocom and into Dialmira, one after
-// the other, a few rounds; the median of the rounds' ratios.
+// Side by side: the same stream into the bare reader, picocom and Dialmira,
+// one after the other, a few rounds; each timed until the pseudo-terminal
+// took the last byte. Medians of the rounds.
 bool SideBySide(TScreen& screen, const QString& exe, const std::vector<QByteArray>& mix)
 {
     auto setting = [](const char* name, int fallback) {
         const int value = qEnvironmentVariableIntValue(name);
         return value > 0 ? value : fallback;
     };
-    const qint64 peerLines = setting("DIALMIRA_BENCH_PEER_LINES", 300000);
+    const qint64 peerLines = setting("DIALMIRA_BENCH_PEER_LINES", 1000000);
     const int rounds = setting("DIALMIRA_BENCH_PEER_ROUNDS", 5);
-    std::vector<double> peerRates, ownRates, ratios;
-    std::printf("  side by side, %lld mixed lines each, picocom (into tmux) then Dialmira:\n", peerLines);
+    std::vector<double> bare, peer, own, shown, overBare, overPeer;
+    std::printf("  side by side, %lld mixed lines each, the bare reader, picocom (into tmux), Dialmira:\n", peerLines);
     for (int r = 0; r < rounds; ++r) {
-        const double peer = PicocomRate(mix, peerLines);
-        double cpuUs = 0;
-        const double own = DialmiraRate(screen, exe, mix, peerLines, &cpuUs);
-        if (peer <= 0 || own <= 0) {
-            std::fprintf(stderr, "the side-by-side run did not finish (picocom %.0f, Dialmira %.0f)\n", peer, own);
+        const double b = BareReaderSeconds(mix, peerLines);
+        const double p = PicocomSeconds(mix, peerLines);
+        const TDialmiraRun d = DialmiraRun(screen, exe, mix, peerLines);
+        if (b <= 0 || p <= 0 || d.seconds <= 0) {
+            std::fprintf(stderr, "the side-by-side run did not finish (bare %.3f s, picocom %.3f s, Dialmira %.3f s)\n",
+                         b, p, d.seconds);
             return false;
         }
-        std::printf("    round %d: picocom %.0f lines/s, Dialmira %.0f lines/s (%.2f us of CPU a line), ratio %.2f\n",
-                    r + 1, peer, own, cpuUs, own / peer);
-        peerRates.push_back(peer);
-        ownRates.push_back(own);
-        ratios.push_back(own / peer);
+        std::printf("    round %d: bare reader %.3f s, picocom %.3f s, Dialmira %.3f s (%.2f us of CPU a line, end "
+                    "line shown %.1f ms after the last byte): %.2fx picocom, %.2fx the bare reader\n",
+                    r + 1, b, p, d.seconds, d.cpuUsPerLine, d.shownMs, p / d.seconds, b / d.seconds);
+        bare.push_back(b);
+        peer.push_back(p);
+        own.push_back(d.seconds);
+        shown.push_back(d.shownMs);
+        overPeer.push_back(p / d.seconds);
+        overBare.push_back(b / d.seconds);
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("  median: picocom %.0f lines/s, Dialmira %.0f lines/s, ratio %.2f (rounds %.2f to %.2f)\n",
-                median(peerRates), median(ownRates), median(ratios), *low, *high);
+    auto report = [&](const char* name, const std::vector<double>& v, const char* unit) {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        Metric(name, median(v), unit);
+        Metric((std::string(name) + "_min").c_str(), *low, unit);
+        Metric((std::string(name) + "_max").c_str(), *high, unit);
+    };
+    std::printf("  median: bare reader %.3f s, picocom %.3f s, Dialmira %.3f s; Dialmira %.2fx picocom, %.2fx the bare "
+                "reader; end line shown %.1f ms after the last byte\n",
+                median(bare), median(peer), median(own), median(overPeer), median(overBare), median(shown));
     Metric("peer_lines", double(peerLines), "lines");
     Metric("peer_rounds", rounds, "rounds");
-    Metric("peer_picocom_lines_per_s", median(peerRates), "lines/s");
-    Metric("peer_dialmira_lines_per_s", median(ownRates), "lines/s");
-    Metric("peer_ratio", median(ratios), "x");
-    Metric("peer_ratio_min", *low, "x");
-    Metric("peer_ratio_max", *high, "x");
+    report("peer_bare_s", bare, "s");
+    report("peer_picocom_s", peer, "s");
+    report("peer_dialmira_s", own, "s");
+    report("peer_over_picocom", overPeer, "x");
+    report("peer_over_bare", overBare, "x");
+    report("peer_shown_ms", shown, "ms");
     return true;
 }
 

@@ -133,8 +133,15 @@ void benchRepaint(TfrmMain& w)
     std::printf("LED field image (25 cells), scale 2: %.2f us\n", s * 1e6 / n);
     Metric("led_image_scale2_us", s * 1e6 / n, "us");
 
-    // A whole repaint through Qt: a new frame, the paint event, the window surface.
-    rt->SetAutoScroll(false);
+    // A whole repaint through Qt: a new frame, the paint event, the window
+    // surface. In a window of its own: the main window holds its repaints
+    // to one a frame (TFramePacer), which would time the frame, not the paint.
+    QWidget window;
+    rt = new TMMLEDLABEL(&window);
+    rt->SetNumChars(25);
+    rt->SetFontSize(fs11x13_bold);
+    window.show();
+    QCoreApplication::processEvents();
     rt->SetCaption(" ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz");
     const int before = rt->PaintCount();
     t.start();

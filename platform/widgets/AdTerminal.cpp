@@ -54,11 +54,9 @@ void TAdTerminal::WriteString(QByteArrayView bytes)
 {
     if (buffer_.Write(bytes) > 0)
         QApplication::beep(); // one beep for a burst of bells
-    // The first write after a quiet frame shows at the next turn of the event
-    // loop; a stream of them is drawn once a frame, not once a wake-up.
-    if (!refreshTimer_->isActive()) {
-        const qint64 wait = sinceRefresh_.isValid() ? kFrameMs - sinceRefresh_.elapsed() : 0;
-        refreshTimer_->start(int(qBound<qint64>(0, wait, qint64(kFrameMs))));
+    if (!refreshDue_) {
+        refreshDue_ = true;
+        refreshTimer_->start(0);
     }
 }
 
@@ -66,7 +64,7 @@ void TAdTerminal::WriteString(QByteArrayView bytes)
 // was at the bottom, otherwise keeps the rows the user looks at in place.
 void TAdTerminal::Refresh()
 {
-    sinceRefresh_.start();
+    refreshDue_ = false;
     const bool atBottom = scrollBar_->value() == scrollBar_->maximum();
     const long long moved = buffer_.ScrolledRows() - shownScrolled_;
     const int grown = buffer_.RowCount() - TTerminalBuffer::ScreenRows - scrollBar_->maximum();

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
@@ -20,10 +19,10 @@ public:
     ~TAdTerminal() override;
 
     // Appends bytes as if they had arrived from a line; the text is taken at
-    // once and drawn shortly after: one paint for any number of writes, and
-    // while text streams in, one per frame (kFrameMs) at most.
+    // once and shown at the next turn of the event loop, once for any number
+    // of writes. (While text streams in, the main window paints once a
+    // frame: TFramePacer.)
     void WriteString(QByteArrayView bytes);
-    static constexpr int kFrameMs = 16;
 
     bool Active() const { return active_; }
     void SetActive(bool on) { active_ = on; }
@@ -60,6 +59,6 @@ private:
     int lineHeight_ = 12;
     int ascent_ = 10;
     QTimer* refreshTimer_ = nullptr;
-    QElapsedTimer sinceRefresh_;  // invalid until the first refresh
+    bool refreshDue_ = false;     // writes wait for the next Refresh
     long long shownScrolled_ = 0; // buffer_.ScrolledRows() at the last refresh
 };

@@ -4,15 +4,28 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr int kTabWidth = 8;
 
 // The first control byte (below 32) in [p, end), or end. Received lines are
-// long runs of printable bytes, so it looks at eight bytes at a time: a word
-// holds a byte below 32 exactly when (w - 0x20 in every byte) & ~w has a top
-// bit set somewhere.
+// long runs of printable bytes, so it looks at many bytes at a time: sixteen
+// where the processor has SSE2 (a byte is below 32 exactly when the smaller
+// of it and 31 is itself), then eight (a word holds a byte below 32 exactly
+// when (w - 0x20 in every byte) & ~w has a top bit set somewhere).
 const char* FindControl(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(31);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v)))
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
     constexpr uint64_t kSpaces = 0x2020202020202020, kTopBits = 0x8080808080808080;
     for (; end - p >= 8; p += 8) {
         uint64_t w;
@@ -39,7 +52,7 @@ void TTerminalBuffer::Clear()
 
 QByteArrayView TTerminalBuffer::Row(int index) const
 {
-    return QByteArrayView(&cells_[size_t((first_ + index) % Capacity) * Columns], Columns);
+    return QByteArrayView(&cells_[size_t(Slot(index)) * Columns], Columns);
 }
 
 void TTerminalBuffer::LineFeed()
@@ -51,8 +64,8 @@ void TTerminalBuffer::LineFeed()
     // Scroll: a fresh row at the bottom, the oldest dropped once the ring is full.
     if (count_ < Capacity)
         ++count_;
-    else
-        first_ = (first_ + 1) % Capacity;
+    else if (++first_ == Capacity)
+        first_ = 0;
     ++scrolled_;
     std::memset(RowData(count_ - 1), ' ', Columns);
 }

@@ -36,7 +36,9 @@ public:
     void Clear();
 
 private:
-    char* RowData(int index) { return &cells_[size_t((first_ + index) % Capacity) * Columns]; }
+    // The ring slot of a row: index is below Capacity, and so is first_.
+    int Slot(int index) const { return first_ + index < Capacity ? first_ + index : first_ + index - Capacity; }
+    char* RowData(int index) { return &cells_[size_t(Slot(index)) * Columns]; }
     void LineFeed();
 
     std::vector<char> cells_;

@@ -11,7 +11,19 @@
 
 namespace {
 const QString kSourceDir = QStringLiteral(DIALMIRA_SOURCE_DIR);
-const QStringList kFolders = {"platform", "common", "display", "handover", "capture", "app", "about"};
+
+// The top folders that hold the program's libraries: those whose
+// CMakeLists.txt declares one, so that a new folder is checked as well.
+QStringList programFolders(const QString& root)
+{
+    QStringList folders;
+    for (const QString& top : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile lists(root + u'/' + top + QStringLiteral("/CMakeLists.txt"));
+        if (lists.open(QIODevice::ReadOnly) && lists.readAll().contains("dialmira_library("))
+            folders << top;
+    }
+    return folders;
+}
 
 using Graph = QHash<QString, QSet<QString>>;
 
@@ -106,7 +118,7 @@ private slots:
 
     void theProgramHasNoIncludeLoop()
     {
-        const Graph graph = includeGraph(kSourceDir, kFolders);
+        const Graph graph = includeGraph(kSourceDir, programFolders(kSourceDir));
         QVERIFY(graph.size() > 20); // the tree was found
         QCOMPARE(findLoop(graph), QString());
     }

@@ -13,13 +13,17 @@
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
 #include "support/PacketTap.h"
+#include "support/ScreenMatch.h"
 #include "support/TestHooks.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 constexpr int kPort = 49;
@@ -88,6 +92,39 @@ private slots:
         QVERIFY(rig.errors.isEmpty());
     }
 
+    // A stream of lines arrives faster than the screen shows it; once it
+    // stops, its last line is drawn without anything else happening: the
+    // PS field on the screen (the window's surface) shows the last name.
+    void aStreamThatStopsIsDrawnToItsLastLine()
+    {
+        TLinkRig rig;
+        rig.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        rig.window.OpenPort();
+        QByteArray stream;
+        for (int i = 0; i < 20000; ++i)
+            stream += "PS=P" + QByteArray::number(i % 9973) + "\rTEXT=line " + QByteArray::number(i) + "\r";
+        stream += "PS=LAST\r";
+        std::thread sender([&] { rig.pty->Send(stream); });
+        QTRY_COMPARE_WITH_TIMEOUT(rig.tap.lines.size(), 40001, 30000);
+        sender.join();
+        TMMLEDLABEL reference;
+        reference.SetNumChars(8);
+        reference.SetFontSize(fs11x13_bold);
+        reference.SetCaption("LAST");
+        const QImage last = reference.Render(rig.window.devicePixelRatioF()).convertToFormat(QImage::Format_RGB32);
+        const QRect field(rig.window.mmLabelPS->mapTo(&rig.window, QPoint()) * rig.window.devicePixelRatioF(),
+                          last.size());
+        auto shown = [&] {
+            const QImage screen =
+                rig.window.screen()->grabWindow(rig.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return ScreenMatch::SameAt(screen, last, field.topLeft());
+        };
+        QTRY_VERIFY(shown());
+        QCOMPARE(rig.window.AdTerminalMain->Buffer().ScreenRow(TTerminalBuffer::ScreenRows - 2).toByteArray().trimmed(),
+                 QByteArray("PS=LAST"));
+    }
+
     void packetEventPostsOneRecord()
     {
         TLinkRig rig;
@@ -135,8 +172,14 @@ private slots:
         QVERIFY(w.ApdSLControllerMain->Monitoring());
         QCOMPARE(w.SkinDataMain->MenuRefreshCount(), refreshes + 1);
 
+        // The RX lamp is lit for a tick or two (2 ms here): looked at as the
+        // bytes are handed on, after the lamp controller has seen them.
+        bool litOnArrival = false;
+        const QMetaObject::Connection look = QObject::connect(w.ApdComPortMain, &TApdComPort::DataReceived,
+                                                              [&] { litOnArrival = w.ApdStatusLight7->Lit(); });
         rig.pty->Send("x");
-        QTRY_VERIFY(w.ApdStatusLight7->Lit());
+        QTRY_VERIFY(litOnArrival);
+        QObject::disconnect(look);
         w.AdTerminalMain->SetActive(true);
         t.restart();
         w.ClosePort();

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -23,7 +24,8 @@ public:
     ~TLineScript()
     {
         ::close(pipe_[0]);
-        ::close(pipe_[1]);
+        if (pipe_[1] >= 0)
+            ::close(pipe_[1]);
     }
     TLineScript(const TLineScript&) = delete;
     TLineScript& operator=(const TLineScript&) = delete;
@@ -31,6 +33,11 @@ public:
     // What the device reports: nothing stands for a device that cannot.
     std::optional<TModemLines> lines = 0;
     std::optional<TSerialLineEvents> events = TSerialLineEvents{};
+    // A device with a DTR line keeps its state here; the port's reader sets
+    // it from a thread of its own.
+    bool hasDtr = false;
+    std::atomic<bool> dtr{true};
+    std::atomic<int> dtrDrops{0};
 
     void Break() { ++events->breaks; }
     void LineError() { ++events->errors; }
@@ -39,6 +46,13 @@ public:
         QCOMPARE(::write(pipe_[1], bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     }
     int ReadEnd() const { return pipe_[0]; }
+    int WriteEnd() const { return pipe_[1]; }
+    // The device goes away once what was sent has been read.
+    void HangUp()
+    {
+        ::close(pipe_[1]);
+        pipe_[1] = -1;
+    }
 
 private:
     int pipe_[2] = {-1, -1};
@@ -58,11 +72,16 @@ public:
 
     void Configure(const TPortConfig&) override { }
     int Handle() const override { return script_->ReadEnd(); }
-    ReadResult Read(QByteArray& out, int*) override
+    ReadResult Read(QByteArray& out, int* error) override
     {
         out.resize(4096);
         const ssize_t n = ::read(script_->ReadEnd(), out.data(), size_t(out.size()));
         out.resize(n > 0 ? n : 0);
+        if (n == 0) { // hung up
+            if (error)
+                *error = 0;
+            return ReadResult::Lost;
+        }
         return n > 0 ? ReadResult::Data : ReadResult::Empty;
     }
     void FlushInput() override
@@ -73,7 +92,15 @@ public:
     int InputWaiting() const override { return 0; }
     std::optional<TModemLines> ModemLines() const override { return script_->lines; }
     std::optional<TSerialLineEvents> LineEvents() const override { return script_->events; }
-    bool SetDTR(bool) override { return false; }
+    bool SetDTR(bool on) override
+    {
+        if (!script_->hasDtr)
+            return false;
+        if (!on && script_->dtr)
+            ++script_->dtrDrops;
+        script_->dtr = on;
+        return true;
+    }
 
 private:
     std::shared_ptr<TLineScript> script_;

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr size_t kReadBufferSize = 16384;
+constexpr size_t kReadBufferSize = 65536;
 const QString kNoDevice = QStringLiteral("ie_BadId - Specified comport doesn't exist");
 const QString kBusy = QStringLiteral("ie_Open - device already open");
 
@@ -151,7 +151,10 @@ void TSerialDevice::OpenTty(const QString& path)
     pty_ = isPseudoTerminal(fd);
     serial_icounter_struct ic{};
     hasCounters_ = ::ioctl(fd, TIOCGICOUNT, &ic) == 0;
-    marked_ = !hasCounters_;
+    // A pseudo-terminal has no line to have errors or breaks on. Marking
+    // would only cost: the terminal layer then looks at every byte on its
+    // way in, where raw input is copied in blocks.
+    marked_ = !hasCounters_ && !pty_;
     countBase_ = {uint64_t(ic.brk), uint64_t(ic.frame) + ic.parity + ic.overrun + ic.buf_overrun};
 }
 

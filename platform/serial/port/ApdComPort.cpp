@@ -1,21 +1,19 @@
 #include "platform/serial/port/ApdComPort.h"
 
 #include "platform/base/Errors.h"
+#include "platform/serial/port/PortReader.h"
 #include "platform/serial/port/SerialDevices.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScopedValueRollback>
-#include <QSocketNotifier>
 
+#include <climits>
 #include <cstring>
 
 namespace {
-// Reads per wake-up before the event loop gets its turn again; what is left
-// wakes us once more.
-constexpr int kReadsPerWake = 16;
-// DTR/DSR handshake: drop DTR above the high mark of the driver's 4 KB line
-// buffer, raise it again below the low mark.
-constexpr int kHoldAbove = 3072;
-constexpr int kReleaseBelow = 1024;
+// Posted by the reader's thread: bytes (or news) are waiting.
+const QEvent::Type kReadable = static_cast<QEvent::Type>(QEvent::registerEventType());
 } // namespace
 
 TApdComPort::TApdComPort(QObject* parent) : QObject(parent), opener_(OpenPortDevice) { }
@@ -28,15 +26,17 @@ void TApdComPort::SetDeviceOpener(TDeviceOpener opener)
 void TApdComPort::SetLineTimeout(std::chrono::milliseconds timeout)
 {
     lineTimeout_ = timeout;
-    if (Open())
+    if (Open()) {
+        const std::lock_guard device(deviceLock_);
         device_->SetLineTimeout(timeout);
+    }
 }
 
 TApdComPort::~TApdComPort()
 {
-    delete notifier_;
-    notifier_ = nullptr;
-    device_.reset(); // quietly: no signals while being destroyed
+    // Quietly: no signals while being destroyed.
+    reader_.reset();
+    device_.reset();
 }
 
 void TApdComPort::SetComNumber(uint16_t n)
@@ -65,16 +65,13 @@ void TApdComPort::Reconfigure(const TPortConfig& config)
     if (!Open())
         return;
     try {
+        const std::lock_guard device(deviceLock_);
         device_->Configure(config_);
     } catch (...) {
         config_ = old;
         throw;
     }
-    // Without the DTR/DSR handshake nothing holds the sender back any more.
-    if (!(config_.HWFlowOptions & hwfUseDTR) && dtrHeld_) {
-        device_->SetDTR(true);
-        dtrHeld_ = false;
-    }
+    reader_->SetHoldSender(config_.HWFlowOptions & hwfUseDTR);
 }
 
 void TApdComPort::SetOpen(bool open)
@@ -82,14 +79,12 @@ void TApdComPort::SetOpen(bool open)
     if (open == Open())
         return;
     if (!open) {
-        // A receiver of DataReceived may close the port while the notifier
-        // is still delivering: it is unhooked now and deleted later.
-        notifier_->setEnabled(false);
-        notifier_->disconnect(this);
-        notifier_->deleteLater();
-        notifier_ = nullptr;
+        // A receiver of DataReceived may close the port while bytes taken
+        // from the reader are still being handed on: they stay with the
+        // caller, and a wake-up still on its way finds no reader.
+        reader_.reset();
         device_.reset();
-        lost_ = dtrHeld_ = false;
+        lost_ = false;
         shownAs_.clear();
         generation_.Advance();
         generation_.Emit([&] { emit OpenChanged(false); });
@@ -108,62 +103,49 @@ void TApdComPort::SetOpen(bool open)
     if (path.isEmpty())
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
-    device_ = opener_(path, shownAs, config_);
-    device_->SetLineTimeout(lineTimeout_);
+    std::unique_ptr<TPortDevice> device = opener_(path, shownAs, config_);
+    device->SetLineTimeout(lineTimeout_);
+    reader_ = std::make_unique<TPortReader>(*device, deviceLock_,
+                                            [this] { QCoreApplication::postEvent(this, new QEvent(kReadable)); });
+    device_ = std::move(device);
+    reader_->SetHoldSender(config_.HWFlowOptions & hwfUseDTR);
     shownAs_ = shownAs;
-    lost_ = dtrHeld_ = false;
+    lost_ = false;
     generation_.Advance();
-    notifier_ = new QSocketNotifier(device_->Handle(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TApdComPort::OnReadable);
     generation_.Emit([&] { emit OpenChanged(true); });
+}
+
+bool TApdComPort::event(QEvent* e)
+{
+    if (e->type() != kReadable)
+        return QObject::event(e);
+    if (reader_)
+        OnReadable();
+    return true;
 }
 
 void TApdComPort::OnReadable()
 {
-    // The bytes are read into a buffer kept from wake-up to wake-up, so a
+    // The bytes are taken into a buffer kept from wake-up to wake-up, so a
     // steady stream allocates nothing here. A receiver that runs an event
     // loop (an error box) can bring us back in here before it is done with
-    // them: such a nested call reads into a buffer of its own.
+    // them: such a nested call takes into a buffer of its own.
     QByteArray nested;
     QByteArray& bytes = reading_ ? nested : readBuffer_;
     const QScopedValueRollback<bool> busy(reading_, true);
-    for (int i = 0; i < kReadsPerWake; ++i) {
-        int error = 0;
-        const TPortDevice::ReadResult result = device_->Read(bytes, &error);
-        switch (result) {
-        case TPortDevice::ReadResult::Empty: HoldSenderIfFull(); return;
-        case TPortDevice::ReadResult::Lost: ReportLost(error); return;
-        case TPortDevice::ReadResult::Held:
-        case TPortDevice::ReadResult::Data:
-            // Held bytes are news too: the RX lamp lights for them. A
-            // receiver may close or reopen the port.
-            if ((!bytes.isEmpty() || result == TPortDevice::ReadResult::Held) &&
-                !generation_.Emit([&] { emit DataReceived(bytes); }))
-                return;
-            break;
-        }
-    }
-    HoldSenderIfFull();
-}
-
-// The DTR/DSR handshake is ours to do: the driver only knows RTS/CTS.
-void TApdComPort::HoldSenderIfFull()
-{
-    if (!(config_.HWFlowOptions & hwfUseDTR))
+    const TPortReader::TTaken taken = reader_->Take(bytes);
+    // Held bytes are news too: the RX lamp lights for them. A receiver may
+    // close or reopen the port.
+    if ((!bytes.isEmpty() || taken.held) && !generation_.Emit([&] { emit DataReceived(bytes); }))
         return;
-    const int waiting = device_->InputWaiting();
-    if (!dtrHeld_ && waiting >= kHoldAbove)
-        dtrHeld_ = device_->SetDTR(false);
-    else if (dtrHeld_ && waiting <= kReleaseBelow)
-        dtrHeld_ = !device_->SetDTR(true);
+    if (taken.lost && !lost_)
+        ReportLost(taken.error);
 }
 
-// Reading stops at once (a hung-up descriptor stays readable and would
-// otherwise wake the loop without end); the news goes out from the event
-// loop, after the reader has returned.
+// Reading has stopped already (the reader's thread ends on a loss); the news
+// goes out from the event loop, after the reader has returned.
 void TApdComPort::ReportLost(int error)
 {
-    notifier_->setEnabled(false);
     lost_ = true;
     const QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the device hung up");
     const QString message =
@@ -182,15 +164,23 @@ void TApdComPort::ReportLost(int error)
 void TApdComPort::FlushInBuffer()
 {
     if (Open())
-        device_->FlushInput();
+        reader_->Flush();
 }
 
-int TApdComPort::InBuffUsed() const { return Open() ? device_->InputWaiting() : 0; }
+int TApdComPort::InBuffUsed() const
+{
+    if (!Open())
+        return 0;
+    const qsizetype read = reader_->Waiting();
+    const std::lock_guard device(deviceLock_);
+    return int(qMin<qsizetype>(read + device_->InputWaiting(), INT_MAX));
+}
 
 std::optional<TModemLines> TApdComPort::ModemLines() const
 {
     if (!Open() || lost_)
         return std::nullopt;
+    const std::lock_guard device(deviceLock_);
     return device_->ModemLines();
 }
 
@@ -198,5 +188,6 @@ std::optional<TSerialLineEvents> TApdComPort::LineEvents() const
 {
     if (!Open() || lost_)
         return std::nullopt;
+    const std::lock_guard device(deviceLock_);
     return device_->LineEvents();
 }

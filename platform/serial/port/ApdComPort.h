@@ -1,9 +1,9 @@
 #pragma once
 // Serial port stand-in: a device (a termios device unless told otherwise)
 // behind the configuration properties the main window reads and writes.
-// Receive-only in this system. Received bytes are read on the UI thread as
-// the device's descriptor becomes readable (no polling) and handed on
-// through DataReceived.
+// Receive-only in this system. The open device is read on a thread of the
+// port's own (TPortReader) into a bounded buffer; the UI thread takes what
+// has come, all of it at once, and hands it on through DataReceived.
 
 #include <QObject>
 #include <QString>
@@ -11,13 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/serial/device/PortDevice.h"
 #include "platform/serial/device/SerialTypes.h"
 #include "platform/serial/port/Generation.h"
 
-class QSocketNotifier;
+class TPortReader;
 
 class TApdComPort : public QObject {
     Q_OBJECT
@@ -90,15 +91,20 @@ public:
     bool Lost() const { return lost_; }
 
 signals:
-    // Raw bytes read from the device, on the UI thread; none when the
+    // Raw bytes read from the device, on the UI thread, in the order they
+    // came: all that was read since the last DataReceived. None when the
     // device took in bytes that it keeps back for now (a network sender's
     // unfinished line).
     void DataReceived(const QByteArray& bytes);
     // The port was opened or closed.
     void OpenChanged(bool open);
     // The open device hung up or failed (a USB adapter was pulled). Emitted
-    // once, from the event loop; reading has stopped.
+    // once, from the event loop, after every byte read before; reading has
+    // stopped.
     void DeviceLost(const QString& message);
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     template <typename T> void Change(T TPortConfig::*parameter, T value)
@@ -111,7 +117,6 @@ private:
     // device; the old one stays when the device refuses the new one.
     void Reconfigure(const TPortConfig& config);
     void OnReadable();
-    void HoldSenderIfFull();
     void ReportLost(int error);
 
     TPortConfig config_;
@@ -120,11 +125,11 @@ private:
     TDeviceOpener opener_;
     std::chrono::milliseconds lineTimeout_{0};
     std::unique_ptr<TPortDevice> device_;
-    QSocketNotifier* notifier_ = nullptr;
+    mutable std::mutex deviceLock_; // the reader's thread uses the device too
+    std::unique_ptr<TPortReader> reader_;
     QString shownAs_;        // how the open device is named in messages
     TGeneration generation_; // a new one with every opening and closing
     bool lost_ = false;
-    bool dtrHeld_ = false; // DTR dropped to hold the sender back
     QByteArray readBuffer_;
     bool reading_ = false; // inside OnReadable
 };

@@ -6,10 +6,12 @@
 #include "platform/serial/device/SerialDevice.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
+#include "platform/serial/port/PortReader.h"
 #include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/serial/ui/ComPortOptions.h"
 #include "platform/serial/ui/ComSelectForm.h"
+#include "support/ScriptedDevice.h"
 #include "support/TestHooks.h"
 
 #include <QComboBox>
@@ -18,11 +20,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 
 namespace {
 constexpr int kPort = 49; // names nothing unless mapped
@@ -32,6 +36,44 @@ qint64 cpuMs()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// Numbered lines of 20 to 140 bytes: they end anywhere in a read and in a
+// batch, and their order shows.
+QList<QByteArray> numberedLines(int count)
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i) {
+        QByteArray line = "L" + QByteArray::number(i) + ' ';
+        line.append(20 + (i * 37) % 121 - line.size(), char('a' + i % 26));
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray stream(const QList<QByteArray>& lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + '\r';
+    return bytes;
+}
+
+// Writes everything into a non-blocking descriptor, waiting for room as a
+// sender that is held back does.
+void sendWaiting(int fd, QByteArrayView bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (errno == EAGAIN) {
+            pollfd room{fd, POLLOUT, 0};
+            ::poll(&room, 1, -1);
+        } else if (errno != EINTR) {
+            return;
+        }
+    }
 }
 
 // Counts the times a file is opened, as the kernel reports them.
@@ -429,14 +471,15 @@ private slots:
 
     // ---- receiving and framing
 
-    void framedLinesArriveWithMarksUndone()
+    void framedLinesArriveByteForByte()
     {
         TSerialTestSetup setup;
         TPtyPair pty;
         setup.Map(kPort, pty.SlavePath());
         TRig rig;
         rig.port.SetOpen(true);
-        // 0xFF is doubled by a line that marks errors; the reader undoes it.
+        // 0xFF and NUL arrive as sent (a line that marks errors would double
+        // 0xFF; a pseudo-terminal has no errors to mark and is read raw).
         pty.Send(QByteArray("PS \xff\xfe\0x\rRT ok\r", 14));
         QTRY_COMPARE(rig.lines.size(), 2);
         QCOMPARE(rig.lines[0], QByteArray("PS \xff\xfe\0x", 7));
@@ -523,6 +566,92 @@ private slots:
         QCOMPARE(reported, QStringList{"handler failed"});
     }
 
+    // ---- reading on the port's own thread
+
+    // While the event loop does not turn (the window is busy), the reader
+    // fills its buffer up to the bound and then reads no more: the kernel's
+    // buffer fills and the sender is held back. Nothing is lost or reordered.
+    void aReceiverThatFallsBehindHoldsTheSenderBack()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        rig.port.SetOpen(true);
+        const QList<QByteArray> lines = numberedLines(20000);
+        const QByteArray bytes = stream(lines);
+        ::fcntl(pty.Master(), F_SETFL, ::fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);
+        qsizetype taken = 0;
+        const QDeadlineTimer deadline(20000);
+        for (;;) {
+            const ssize_t n = ::write(pty.Master(), bytes.constData() + taken, size_t(bytes.size() - taken));
+            if (n > 0) {
+                taken += n;
+                continue;
+            }
+            QCOMPARE(errno, EAGAIN);
+            if (rig.port.InBuffUsed() >= TPortReader::kBound)
+                break; // the reader is full and the kernel takes no more
+            QVERIFY2(!deadline.hasExpired(), qPrintable(QString::number(taken)));
+            pollfd room{pty.Master(), POLLOUT, 0};
+            ::poll(&room, 1, 10);
+        }
+        QVERIFY(rig.lines.isEmpty());
+        // The reader's buffer (one read past the bound at most) and the
+        // pseudo-terminal's own.
+        QVERIFY2(taken < TPortReader::kBound + 256 * 1024, qPrintable(QString::number(taken)));
+
+        std::thread rest([&] { sendWaiting(pty.Master(), QByteArrayView(bytes).sliced(taken)); });
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lines.size(), lines.size(), 30000);
+        rest.join();
+        QCOMPARE(rig.lines, lines);
+    }
+
+    // DTR/DSR: DTR drops once the reader's buffer passes its high mark and
+    // comes back when the window has caught up; switched off, the
+    // handshake lets DTR up at once.
+    void theDtrHandshakeHoldsTheSenderWhileTheBufferFills()
+    {
+        TSerialTestSetup setup;
+        setup.Map(kPort, QStringLiteral("scripted"));
+        auto script = std::make_shared<TLineScript>();
+        script->hasDtr = true;
+        TRig rig;
+        rig.port.SetDeviceOpener(TScriptedDevice::Opener(script));
+        rig.port.SetHWFlowOptions(hwfUseDTR | hwfRequireDSR);
+        rig.port.SetOpen(true);
+        const QList<QByteArray> lines = numberedLines(6000); // about 480 KB
+        const QByteArray bytes = stream(lines);
+        std::thread sender([&] { sendWaiting(script->WriteEnd(), bytes); });
+        // The event loop does not turn: the buffer fills past its high mark.
+        const QDeadlineTimer deadline(20000);
+        while (script->dtr && !deadline.hasExpired())
+            QThread::usleep(500);
+        QVERIFY(!script->dtr);
+        QVERIFY(rig.port.InBuffUsed() >= TPortReader::kHoldAbove);
+        QCOMPARE(script->dtrDrops.load(), 1);
+        QVERIFY(rig.lines.isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig.lines.size(), lines.size(), 30000);
+        sender.join();
+        QCOMPARE(rig.lines, lines);
+        QTRY_VERIFY(script->dtr.load());
+
+        // Held, then the handshake switched off: DTR comes back although the
+        // window is still behind.
+        std::thread again([&] { sendWaiting(script->WriteEnd(), bytes.first(TPortReader::kBound)); });
+        again.join();
+        const QDeadlineTimer held(20000);
+        while (script->dtr && !held.hasExpired())
+            QThread::usleep(500);
+        QVERIFY(!script->dtr);
+        rig.port.SetHWFlowOptions(0);
+        const QDeadlineTimer raised(20000);
+        while (!script->dtr && !raised.hasExpired())
+            QThread::usleep(500);
+        QVERIFY(script->dtr);
+    }
+
     // A handler may change the road while the framer hands out the lines of
     // one chunk: the rest of that chunk is then no line of the framer's, and
     // the port reads nothing more for that connection.
@@ -575,6 +704,27 @@ private slots:
     }
 
     // ---- a device that goes away
+
+    // Bytes the reader took before the device went away are still handed
+    // on, and only then the loss.
+    void bytesReadBeforeALossComeFirst()
+    {
+        TSerialTestSetup setup;
+        setup.Map(kPort, QStringLiteral("scripted"));
+        auto script = std::make_shared<TLineScript>();
+        TRig rig;
+        rig.port.SetDeviceOpener(TScriptedDevice::Opener(script));
+        QStringList seen;
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket,
+                         [&](TApdDataPacket*, const QByteArray& d) { seen << QString::fromLatin1(d); });
+        QObject::connect(&rig.port, &TApdComPort::DeviceLost, [&] { seen << QStringLiteral("lost"); });
+        rig.port.SetOpen(true);
+        script->Send("PS=ONE\rPS=TWO\r");
+        script->HangUp(); // while the lines wait for the event loop
+        QTRY_COMPARE(seen.size(), 3);
+        QCOMPARE(seen, (QStringList{"PS=ONE", "PS=TWO", "lost"}));
+        QVERIFY(rig.port.Lost());
+    }
 
     void vanishedDeviceStopsReadingAndIsReportedOnce()
     {

@@ -52,6 +52,16 @@ private slots:
         QTest::newRow("BS after a full row") << full + "\bE" << QStringList{QString(64, 'x') + "E"} << 0 << 65;
         QTest::newRow("8-bit bytes are written")
             << QByteArray("\xc4\x80\xff") << QStringList{"\u00c4\u0080\u00ff"} << 0 << 3;
+        // Long runs are scanned many bytes at a time: a control byte counts
+        // wherever it stands in one, and bytes of 128 and above are text.
+        for (const int at : {0, 7, 8, 15, 16, 17, 31, 40, 62}) {
+            const QByteArray before(at, 'a'), after(63 - at, '\xe9');
+            const QString shown(63 - at, QChar(0xe9));
+            QTest::addRow("CR at %d of a run", at)
+                << before + '\r' + after << QStringList{shown + QString(qMax(0, at - (63 - at)), u'a')} << 0 << 63 - at;
+            QTest::addRow("SOH at %d of a run", at)
+                << before + '\x01' + after << QStringList{QString(before) + shown} << 0 << 63;
+        }
     }
     void byteRules()
     {
@@ -145,10 +155,9 @@ private slots:
         const QByteArray seen = term.Buffer().Row(10).toByteArray();
         for (int i = 100; i < 150; ++i)
             term.WriteString("row " + QByteArray::number(i) + "\r\n");
-        // Right after a refresh, the next one waits for the next frame.
-        QCoreApplication::processEvents();
         QCOMPARE(bar->maximum(), 100 + 1 - 17);
-        QTRY_COMPARE(bar->maximum(), 150 + 1 - 17);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 150 + 1 - 17);
         QCOMPARE(term.Buffer().Row(term.TopRow()).toByteArray(), seen);
         QCOMPARE(term.accessibleName(), QStringLiteral("Terminal"));
     }
