@@ -92,14 +92,17 @@ private:
 
 // A private X server on a display number it picks itself: with
 // -displayfd the server takes the first free number and writes it to
-// standard output once it accepts connections.
+// standard output once it accepts connections. -noreset: by default the
+// server resets when its last client leaves, and a program started during
+// the reset may find the display unreachable.
 class XServer {
 public:
     bool Start()
     {
         proc_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     QStringLiteral("-noreset")});
         if (!proc_.waitForStarted(5000))
             return false;
         QByteArray out;
