@@ -107,6 +107,12 @@ private slots:
                                     "COM Port Settings", "Change Frequency Setting", "Radio Text Scroll Speed",
                                     "Show Radio Text", "Show Terminal", "Skinned Appearance", "Contents", "About"})
             QVERIFY2(menus.contains(command), command);
+        // ... the command line, capture and replay, and how Dialmira ends.
+        const QByteArray commandLine =
+            chm.Read(QStringLiteral("commandline.html")) + chm.Read(QStringLiteral("capture.html"));
+        for (const char* what : {"--help", "--version", "--capture", "--replay", "--speed", "-style", "Exit status",
+                                 "SIGTERM", "replay finished", "byte-order mark", "COM45 \"PS=RADIO 7\""})
+            QVERIFY2(commandLine.contains(what), what);
     }
 
     void contentsOpensTheViewer()
