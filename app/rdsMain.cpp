@@ -117,7 +117,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     InstallErrorBox();
     SetMainForm(this);
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral(" Dialmira"));
+    // Two copies on two settings files are told apart by their captions.
+    setWindowTitle(RunSettingsFile().isEmpty() ? QStringLiteral(" Dialmira")
+                                               : QStringLiteral(" Dialmira - %1").arg(RunSettingsFile()));
     // Single border, system menu and minimize box; no maximize box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -281,6 +283,10 @@ void TfrmMain::CreateMenus()
          &TfrmMain::mnuFileClick,
          {{&TfrmMain::mnuOpenCOMPort, "mnuOpenCOMPort", "&Open COM Port", on(&TfrmMain::mnuOpenCOMPortClick)},
           {&TfrmMain::mnuCloseCOMPort, "mnuCloseCOMPort", "C&lose COM Port", on(&TfrmMain::mnuCloseCOMPortClick)},
+          {&TfrmMain::N6, "N6"},
+          {&TfrmMain::mnuCaptureToFile, "mnuCaptureToFile", "Ca&pture to File...",
+           on(&TfrmMain::mnuCaptureToFileClick)},
+          {&TfrmMain::mnuStopCapture, "mnuStopCapture", "Stop Cap&ture", on(&TfrmMain::mnuStopCaptureClick)},
           {&TfrmMain::N1, "N1"},
           {&TfrmMain::mnuExit, "mnuExit", "E&xit", on(&TfrmMain::mnuExitClick)}}},
         {&TfrmMain::mnuEdit,
@@ -332,6 +338,7 @@ void TfrmMain::CreateMenus()
             this->*item.field = addMenuItem(this, menu, item);
     }
     mnuCloseCOMPort->setEnabled(false);
+    mnuStopCapture->setEnabled(false);
     CreateScrollSpeedMenu();
 }
 
@@ -453,7 +460,7 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormShow()
 {
     mmLabelRT->SetAutoScroll(true);
-    if (mnuAutoOpenCOMPort->isChecked())
+    if (mnuAutoOpenCOMPort->isChecked() || State.PortForRun)
         OpenPort();
     AdTerminalMain->setVisible(mnuShowTerminal->isChecked());
     if (SkinDataMain->Active() && Height() < MinHeight + 10)

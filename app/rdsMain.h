@@ -79,14 +79,23 @@ public:
     // --capture and --replay: the window takes the writer or the replay and
     // keeps it until it closes.
     void StartCapture(TCaptureWriter* writer);
-    void StartReplay(TCaptureReplay* replay);
+    void StartReplay(TCaptureReplay* replay, const QString& file = QString());
     // Ends the replay and flushes and closes the capture file.
     void StopCaptureAndReplay();
+    // File > Capture to File... and Stop Capture (app/CaptureMenu.cpp).
+    void mnuCaptureToFileClick();
+    void mnuStopCaptureClick();
+    // Flushes and closes the capture file; lines go on being received.
+    void StopCapture();
 
     // --- port settings store and options dialog (app/serial/PortSettings.cpp, app/serial/PortOptions.cpp) ---
     void LoadPortSettings(TApdComPort* port);
     void SavePortSettings(TApdComPort* port);
     void ShowPortSettings();
+    // --port N: port n is opened when the window is first shown, as
+    // Auto-Open would; the settings keep the saved port unless the user
+    // chooses the port's settings in the dialog.
+    void SetPortForRun(uint16_t n);
     void mnuCOMPortSettingsClick();
 
     // --- shell (app/rdsMain.cpp) ---
@@ -164,6 +173,9 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuOpenCOMPort = nullptr;
     QAction* mnuCloseCOMPort = nullptr;
+    QAction* N6 = nullptr;
+    QAction* mnuCaptureToFile = nullptr;
+    QAction* mnuStopCapture = nullptr;
     QAction* N1 = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -207,6 +219,9 @@ private:
         long long LinesReceived = 0; // handed over since the start, replayed ones too
         bool PortLost = false;       // the device went away, and the port was not opened since
         QString LastPort;            // the status line's text for the port last opened
+        QString ReplayFile;          // the file --replay reads, which no capture may be made into
+        uint16_t PortForRun = 0;     // --port N, until the user chooses port settings
+        uint16_t SavedPort = 0;      // the port the settings had when --port N was given
     };
     TFormState State;
 

@@ -78,8 +78,9 @@ void TfrmMain::StartCapture(TCaptureWriter* writer)
     CaptureMain = writer;
 }
 
-void TfrmMain::StartReplay(TCaptureReplay* replay)
+void TfrmMain::StartReplay(TCaptureReplay* replay, const QString& file)
 {
+    State.ReplayFile = file;
     replay->setParent(this);
     ReplayMain = replay;
     ReplayMain->Start();
@@ -95,7 +96,13 @@ void TfrmMain::StopCaptureAndReplay()
 
 void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }
 
-void TfrmMain::mnuFileClick() { applyPortMenuRule(this); }
+void TfrmMain::mnuFileClick()
+{
+    applyPortMenuRule(this);
+    const bool capturing = CaptureMain && CaptureMain->Capturing();
+    mnuCaptureToFile->setEnabled(!capturing);
+    mnuStopCapture->setEnabled(capturing);
+}
 
 void TfrmMain::mnuOpenCOMPortClick() { OpenPort(); }
 

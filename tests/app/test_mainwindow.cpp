@@ -159,7 +159,9 @@ private slots:
         for (QAction* a : w.menuBar()->actions())
             bar << a->text();
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "&Help"}));
-        QCOMPARE(describe(w.mnuFile), (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "E&xit"}));
+        QCOMPARE(describe(w.mnuFile),
+                 (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "Ca&pture to File...",
+                              "Stop Cap&ture (disabled)", "-", "E&xit"}));
         QCOMPARE(describe(w.mnuEdit),
                  (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
                               "Change Frequency Setting", "Radio Text Scroll Speed >", "Terminal Scroll-Back..."}));

@@ -17,9 +17,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(StatusLine::TFacts)
@@ -41,6 +43,46 @@ QStringList terminalRows(const TAdTerminal& t)
 }
 
 QString status(const TfrmMain& w) { return w.LabelStatus->toolTip(); }
+
+// Answers the capture dialog with a file, as the user would pick it.
+class CaptureDialogAnswer : public QObject {
+public:
+    explicit CaptureDialogAnswer(QString path) : path_(std::move(path)) { qApp->installEventFilter(this); }
+    ~CaptureDialogAnswer() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("CaptureDialog")) {
+            ++shown;
+            auto* dialog = static_cast<QFileDialog*>(o);
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog = QPointer<QFileDialog>(dialog)] {
+                    if (!dialog)
+                        return;
+                    dialog->selectFile(path_);
+                    QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString path_;
+};
+
+QList<QByteArray> capturedData(const QString& path)
+{
+    QString error;
+    auto reader = TCaptureReader::Open(path, error);
+    QList<QByteArray> lines;
+    for (auto e = reader->Next(); e.Kind == TCaptureReader::TEntry::TKind::Line; e = reader->Next())
+        lines << e.Line.Data;
+    return lines;
+}
 
 TCaptureTime at(qint64 ms) { return {ms, 60}; }
 } // namespace
@@ -214,6 +256,48 @@ private slots:
                      qPrintable(status(w)));
         w.StopCaptureAndReplay();
         QTRY_VERIFY2(!status(w).contains(QStringLiteral("capture")), qPrintable(status(w)));
+    }
+
+    // File > Capture to File... appends to the file chosen, as --capture
+    // does, until Stop Capture; the menu offers one or the other.
+    void captureFromTheMenu()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("menu.cap"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(FormatCaptureLine({at(1'700'000'000'000), 5, "PS=BEFORE"}));
+        }
+        TfrmMain w;
+        w.SetStatusLineShown(true);
+        emit w.mnuFile->aboutToShow();
+        QVERIFY(w.mnuCaptureToFile->isEnabled());
+        QVERIFY(!w.mnuStopCapture->isEnabled());
+        CaptureDialogAnswer answer(path);
+        w.mnuCaptureToFile->trigger();
+        QCOMPARE(answer.shown, 1);
+        QVERIFY(w.CaptureMain && w.CaptureMain->Capturing());
+        QTRY_VERIFY2(status(w).contains(QStringLiteral("| capture menu.cap ")), qPrintable(status(w)));
+        emit w.mnuFile->aboutToShow();
+        QVERIFY(!w.mnuCaptureToFile->isEnabled());
+        QVERIFY(w.mnuStopCapture->isEnabled());
+
+        w.HandOverLine(7, QByteArray("PS=MENU\x01\r", 9));
+        w.mnuStopCapture->trigger();
+        QVERIFY(!w.CaptureMain);
+        w.HandOverLine(7, "PS=AFTER");
+        QCOMPARE(capturedData(path), (QList<QByteArray>{"PS=BEFORE", QByteArray("PS=MENU\x01\r", 9)}));
+        QTRY_VERIFY2(!status(w).contains(QStringLiteral("capture")), qPrintable(status(w)));
+        emit w.mnuFile->aboutToShow();
+        QVERIFY(w.mnuCaptureToFile->isEnabled());
+        QVERIFY(!w.mnuStopCapture->isEnabled());
+
+        // Started again, it appends again; the window's close flushes it.
+        w.mnuCaptureToFile->trigger();
+        w.HandOverLine(8, "PS=AGAIN");
+        w.close();
+        QCOMPARE(capturedData(path).last(), QByteArray("PS=AGAIN"));
     }
 
     // Arrival times and escaped bytes, each from its View item, on lines
