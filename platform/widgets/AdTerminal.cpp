@@ -20,23 +20,32 @@ constexpr int kPixelHeight = 12; // the classic "Terminal" font's cell height
 constexpr int kMargin = 2;
 constexpr int kFindWidth = 180;
 
+// Fixed-pitch fonts at 12 px are narrower than the Terminal font's 8 px
+// cells; spacing between the letters keeps the columns where the layout
+// drew them (and makes the time view's narrower cells).
+QFont withCells(QFont f, int cellWidth)
+{
+    const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
+    if (advance != cellWidth)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, cellWidth - advance);
+    return f;
+}
+
 // A fixed-pitch font of the "Terminal" cell height, the same on every
-// machine, its cells made exactly cellWidth wide: 65 of the layout's 8-pixel
-// cells fill the pane as the window was drawn for.
+// machine, its cells cellWidth wide.
 QFont terminalFont(int cellWidth)
 {
+    for (const char* family : {"Terminus", "DejaVu Sans Mono"}) {
+        QFont f(QString::fromLatin1(family));
+        f.setPixelSize(kPixelHeight);
+        f.setFixedPitch(true);
+        f.setStyleHint(QFont::Monospace, QFont::NoAntialias);
+        if (QFontInfo(f).family().compare(QLatin1String(family), Qt::CaseInsensitive) == 0)
+            return withCells(f, cellWidth);
+    }
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    QFont wanted(QStringLiteral("DejaVu Sans Mono"));
-    wanted.setPixelSize(kPixelHeight);
-    if (QFontInfo(wanted).family().compare(QLatin1String("DejaVu Sans Mono"), Qt::CaseInsensitive) == 0)
-        f = wanted;
     f.setPixelSize(kPixelHeight);
-    f.setFixedPitch(true);
-    f.setStyleHint(QFont::Monospace);
-    f.setHintingPreference(QFont::PreferFullHinting);
-    const int natural = QFontMetrics(f).horizontalAdvance(QLatin1Char('M'));
-    f.setLetterSpacing(QFont::AbsoluteSpacing, cellWidth - natural);
-    return f;
+    return withCells(f, cellWidth);
 }
 
 // The line shown in the find field when the text is nowhere.

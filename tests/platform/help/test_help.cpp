@@ -135,8 +135,8 @@ private slots:
         viewer->Browser()->setFocus();
         QTest::keyClick(viewer->Browser(), Qt::Key_Tab);
         QTest::keyClick(viewer->Browser(), Qt::Key_Return);
-        QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("null-modem")));
-        QCOMPARE(viewer->Browser()->source(), TChmViewer::TopicUrl(QStringLiteral("wiring.html")));
+        QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("udp:127.0.0.1:4002")));
+        QCOMPARE(viewer->Browser()->source(), TChmViewer::TopicUrl(QStringLiteral("devices.html")));
         viewer->Browser()->backward();
 
         // A click in the tree opens its page; a relative link resolves inside the file.
