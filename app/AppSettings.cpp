@@ -5,15 +5,21 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/IniFile.h"
+#include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace {
 
 const QString kSection = QStringLiteral("Application");
+const QString kScrollBackKey = QStringLiteral("TerminalScrollBack");
+const QString kTimesKey = QStringLiteral("TerminalTimes");
+const QString kEscapedKey = QStringLiteral("TerminalEscaped");
+const QString kStatusLineKey = QStringLiteral("StatusLine");
 
 // Full monitor rectangles (not work areas), in the system's order.
 QList<QRect> Monitors()
@@ -77,6 +83,11 @@ void TfrmMain::LoadAppSettings()
     SetSkinned(ini.ReadBool(kSection, QStringLiteral("Skinned"), true));
     if (!offset)
         MoveFrameTo(place.x(), place.y() - (ShownFrameRect().height() - plainHeight) / 2);
+
+    AdTerminalMain->SetScrollBack(ini.ReadInteger(kSection, kScrollBackKey, TTerminalBuffer::DefaultCapacity));
+    AdTerminalMain->SetShowTimes(ini.ReadBool(kSection, kTimesKey, false));
+    AdTerminalMain->SetEscaped(ini.ReadBool(kSection, kEscapedKey, false));
+    SetStatusLineShown(ini.ReadBool(kSection, kStatusLineKey, false));
 }
 
 void TfrmMain::SaveAppSettings()
@@ -98,4 +109,20 @@ void TfrmMain::SaveAppSettings()
     ini.WriteBool(kSection, QStringLiteral("AutoOpenComPort"), mnuAutoOpenCOMPort->isChecked());
     ini.WriteBool(kSection, QStringLiteral("Skinned"), SkinDataMain->Active());
     ini.WriteString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()));
+
+    // The terminal's views and the status line came later: a file that never
+    // had them changed gets none of their keys.
+    const QStringList keys = ini.ReadSection(kSection);
+    const auto changed = [&](const QString& key, bool isDefault) {
+        return !isDefault || keys.contains(key, Qt::CaseInsensitive);
+    };
+    const int scrollBack = AdTerminalMain->ScrollBack();
+    if (changed(kScrollBackKey, scrollBack == TTerminalBuffer::DefaultCapacity))
+        ini.WriteInteger(kSection, kScrollBackKey, scrollBack);
+    if (changed(kTimesKey, !AdTerminalMain->ShowTimes()))
+        ini.WriteBool(kSection, kTimesKey, AdTerminalMain->ShowTimes());
+    if (changed(kEscapedKey, !AdTerminalMain->Escaped()))
+        ini.WriteBool(kSection, kEscapedKey, AdTerminalMain->Escaped());
+    if (changed(kStatusLineKey, LabelStatus->isHidden()))
+        ini.WriteBool(kSection, kStatusLineKey, !LabelStatus->isHidden());
 }

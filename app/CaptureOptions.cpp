@@ -18,7 +18,9 @@ namespace {
 // would otherwise bury the terminal.
 constexpr qint64 kMalformedReported = 100;
 
-bool sameFile(const QString& a, const QString& b)
+} // namespace
+
+bool SameCaptureFile(const QString& a, const QString& b)
 {
     const auto absolute = [](const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); };
     if (absolute(a) == absolute(b))
@@ -27,6 +29,8 @@ bool sameFile(const QString& a, const QString& b)
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+namespace {
 
 QString oneFileForBoth(const QString& file)
 {
@@ -39,7 +43,7 @@ QString countOf(qint64 lines) { return QStringLiteral("%1 line%2").arg(lines).ar
 void RefuseOneFileForBoth(TCommandLine& commandLine)
 {
     if (commandLine.Action != TCommandLine::TAction::Run || commandLine.CaptureFile.isEmpty() ||
-        commandLine.ReplayFile.isEmpty() || !sameFile(commandLine.CaptureFile, commandLine.ReplayFile))
+        commandLine.ReplayFile.isEmpty() || !SameCaptureFile(commandLine.CaptureFile, commandLine.ReplayFile))
         return;
     commandLine.Action = TCommandLine::TAction::Refuse;
     commandLine.Error = oneFileForBoth(commandLine.CaptureFile);
@@ -64,7 +68,7 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
     }
     if (!commandLine.CaptureFile.isEmpty()) {
         // Replaying a file into itself would read back every line it adds.
-        if (reader_ && sameFile(commandLine.CaptureFile, commandLine.ReplayFile)) {
+        if (reader_ && SameCaptureFile(commandLine.CaptureFile, commandLine.ReplayFile)) {
             SayOnStandardError(oneFileForBoth(commandLine.CaptureFile));
             return 2;
         }
@@ -115,5 +119,5 @@ void TCaptureSession::StartReplay(TfrmMain& window)
                                .arg(file, countOf(replay->LinesReplayed()))
                                .arg(replay->LinesSkipped()));
     });
-    window.StartReplay(replay);
+    window.StartReplay(replay, file);
 }

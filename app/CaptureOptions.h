@@ -18,6 +18,10 @@ struct TCommandLine;
 // counts by its name.
 void RefuseOneFileForBoth(TCommandLine& commandLine);
 
+// Whether two names name one file (by one name, two names or a link); a
+// file that is not there yet counts by its name.
+bool SameCaptureFile(const QString& a, const QString& b);
+
 class TCaptureSession {
 public:
     TCaptureSession();

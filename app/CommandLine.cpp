@@ -3,6 +3,7 @@
 #include "common/tbUtils.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/StandardError.h"
+#include "platform/serial/port/SerialDevices.h"
 
 #include <QFileInfo>
 
@@ -52,6 +53,18 @@ void setSpeed(TCommandLine& c, const QString& value)
     c.SpeedGiven = true;
 }
 
+void setPort(TCommandLine& c, const QString& value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (c.Port != 0)
+        return refuse(c, QStringLiteral("option '--port' given twice"));
+    if (!ok || n < 1 || n > kMaxPortNumber)
+        return refuse(c,
+                      QStringLiteral("invalid port '%1': give a number from 1 to %2").arg(value).arg(kMaxPortNumber));
+    c.Port = n;
+}
+
 const TOption kOptions[] = {
     {"--help", "-h", nullptr, "print this help and exit",
      [](TCommandLine& c, const QString&) { c.Action = TAction::ShowHelp; }},
@@ -63,6 +76,12 @@ const TOption kOptions[] = {
      [](TCommandLine& c, const QString& v) { setFile(c, c.ReplayFile, "--replay", v); }},
     {"--speed", nullptr, "FACTOR", "replay FACTOR times as fast (0: at once)",
      [](TCommandLine& c, const QString& v) { setSpeed(c, v); }},
+    {"--settings", nullptr, "FILE", "use FILE as the settings file (named in the caption)",
+     [](TCommandLine& c, const QString& v) {
+         setFile(c, c.SettingsFile, "--settings", QFileInfo(v).absoluteFilePath());
+     }},
+    {"--port", nullptr, "N", "open port COMN at the start of this run, settings unchanged",
+     [](TCommandLine& c, const QString& v) { setPort(c, v); }},
 };
 
 // Qt's own options, which Qt takes with one dash or two; those that take a
@@ -195,6 +214,18 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     return result;
 }
 
+void RefuseUnusableSettingsFile(TCommandLine& commandLine)
+{
+    if (commandLine.Action != TAction::Run || commandLine.SettingsFile.isEmpty())
+        return;
+    const QFileInfo file(commandLine.SettingsFile);
+    if (file.isDir())
+        refuse(commandLine, QStringLiteral("the settings file '%1' is a folder").arg(commandLine.SettingsFile));
+    else if (!QFileInfo(file.path()).isDir())
+        refuse(commandLine,
+               QStringLiteral("the folder of the settings file '%1' is not there").arg(commandLine.SettingsFile));
+}
+
 TCommandLine ParseCommandLine(int argc, char* argv[])
 {
     QStringList arguments;
@@ -219,8 +250,9 @@ QString UsageText(const TAppPaths& paths)
     text += QStringLiteral("\nA value may also follow '=' (--capture=FILE); '--' ends the options.\n"
                            "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"
                            "are handed on to Qt; without -style the look is Fusion's.\n\n");
-    text += paths.Installed() ? QStringLiteral("Settings file (installed program, one for each user):\n")
-                              : QStringLiteral("Settings file (portable program, beside it):\n");
+    text += paths.Installed()
+        ? QStringLiteral("Settings file, unless --settings names one (installed program, one for each user):\n")
+        : QStringLiteral("Settings file, unless --settings names one (portable program, beside it):\n");
     text += QStringLiteral("  %1\n").arg(paths.SettingsFile());
     // One left beside the program by an earlier copy would otherwise be
     // ignored without a word.

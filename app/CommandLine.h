@@ -26,12 +26,23 @@ struct TCommandLine {
     QString ReplayFile;
     double ReplaySpeed = 1.0;
     bool SpeedGiven = false;
+    // --settings FILE: this run reads and writes FILE as its settings file
+    // (made absolute against the folder the program was started in).
+    QString SettingsFile;
+    // --port N: port N is opened at the start of this run, as Auto-Open
+    // would open the saved one; 0 when not given.
+    int Port = 0;
     // Qt's options as Qt is to read them, after the program's name: each
     // with one dash, a value as the argument after its option.
     QStringList QtArguments;
     // -style STYLE was given: Qt's choice of look stands.
     bool StyleGiven = false;
 };
+
+// The mistake of a --settings FILE that cannot be one (a folder, or in a
+// folder that is not there), found before the display is looked for: turns
+// the command line into a refusal.
+void RefuseUnusableSettingsFile(TCommandLine& commandLine);
 
 // Reads the arguments after the program's name.
 TCommandLine ParseCommandLine(const QStringList& arguments);

@@ -19,6 +19,8 @@ constexpr int BottomHeight = 41; // PanelBottom, the lamp row
 constexpr int MarginWidth = 15;  // PanelLeft and PanelRight
 constexpr int FrameRows = 46;    // borders, caption and menu bar of the Windows frame
 constexpr int MinClientHeight = RadioHeight + BottomHeight;
+constexpr int StatusLeft = 150;       // the status line, right of the eighth lamp
+constexpr int StatusIntervalMs = 250; // how often the shown status line is brought up to date
 
 // Client height below the menu bar for an outer height.
 constexpr int ClientHeightFor(int outerHeight)

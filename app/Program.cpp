@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
+#include "platform/base/AppPaths.h"
 #include "platform/system/CrashReporter.h"
 #include "platform/system/DescriptorLimit.h"
 #include "platform/system/EndingSignals.h"
@@ -46,6 +47,7 @@ int RunDialmira(int argc, char* argv[])
     // are answered without a window, before the display is looked for.
     TCommandLine commandLine = ParseCommandLine(argc, argv);
     RefuseOneFileForBoth(commandLine);
+    RefuseUnusableSettingsFile(commandLine);
     if (commandLine.Action != TCommandLine::TAction::Run)
         return AnswerCommandLine(commandLine);
     // Room for network senders beside the window's own descriptors.
@@ -76,10 +78,15 @@ int RunDialmira(int argc, char* argv[])
     TCaptureSession capture;
     if (const int status = capture.Open(commandLine))
         return status;
+    // Before the window, which reads its settings as it is made.
+    if (!commandLine.SettingsFile.isEmpty())
+        SetRunSettingsFile(commandLine.SettingsFile);
     // FormCreate runs inside the constructor; an error there is reported and
     // the window is shown all the same.
     TfrmMain frmMain;
     CloseOnStopSignal(stopSignals, frmMain);
+    if (commandLine.Port > 0)
+        frmMain.SetPortForRun(uint16_t(commandLine.Port));
     // Capturing from before the show, which may open the port; replaying
     // after it, so that no line is fed inside the port's opening wait.
     capture.StartCapture(frmMain);

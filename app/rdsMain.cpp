@@ -25,9 +25,11 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -115,7 +117,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     InstallErrorBox();
     SetMainForm(this);
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral(" Dialmira"));
+    // Two copies on two settings files are told apart by their captions.
+    setWindowTitle(RunSettingsFile().isEmpty() ? QStringLiteral(" Dialmira")
+                                               : QStringLiteral(" Dialmira - %1").arg(RunSettingsFile()));
     // Single border, system menu and minimize box; no maximize box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -230,6 +234,17 @@ void TfrmMain::CreateControls()
         lamp->setAccessibleName(QString::fromLatin1(hints[i]));
         *lamps[i] = lamp;
     }
+    // The status line takes the room right of the lamps, so that showing it
+    // moves nothing else.
+    LabelStatus = new QLabel(PanelBottom);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setFont(DialogFont());
+    LabelStatus->setGeometry(StatusLeft, 15, ClientWidth - StatusLeft - MarginWidth, 16);
+    LabelStatus->setAccessibleName(QStringLiteral("Status line"));
+    LabelStatus->hide();
+    StatusTimer = new QTimer(this);
+    StatusTimer->setInterval(StatusIntervalMs);
+    connect(StatusTimer, &QTimer::timeout, this, [this] { Guarded([this] { UpdateStatusLine(); }); });
     column->addWidget(PanelBottom);
     setCentralWidget(central);
 
@@ -268,6 +283,10 @@ void TfrmMain::CreateMenus()
          &TfrmMain::mnuFileClick,
          {{&TfrmMain::mnuOpenCOMPort, "mnuOpenCOMPort", "&Open COM Port", on(&TfrmMain::mnuOpenCOMPortClick)},
           {&TfrmMain::mnuCloseCOMPort, "mnuCloseCOMPort", "C&lose COM Port", on(&TfrmMain::mnuCloseCOMPortClick)},
+          {&TfrmMain::N6, "N6"},
+          {&TfrmMain::mnuCaptureToFile, "mnuCaptureToFile", "Ca&pture to File...",
+           on(&TfrmMain::mnuCaptureToFileClick)},
+          {&TfrmMain::mnuStopCapture, "mnuStopCapture", "Stop Cap&ture", on(&TfrmMain::mnuStopCaptureClick)},
           {&TfrmMain::N1, "N1"},
           {&TfrmMain::mnuExit, "mnuExit", "E&xit", on(&TfrmMain::mnuExitClick)}}},
         {&TfrmMain::mnuEdit,
@@ -292,7 +311,14 @@ void TfrmMain::CreateMenus()
            TMark::SetByHandler, Qt::CTRL | Qt::Key_T},
           {&TfrmMain::N4, "N4"},
           {&TfrmMain::mnuSkinned, "mnuSkinned", "Skinned Appearance", on(&TfrmMain::mnuSkinnedClick),
-           TMark::FlippedByHandler}}},
+           TMark::FlippedByHandler},
+          {&TfrmMain::N5, "N5"},
+          {&TfrmMain::mnuStatusLine, "mnuStatusLine", "Status Line", on(&TfrmMain::mnuStatusLineClick),
+           TMark::FlippedByHandler},
+          {&TfrmMain::mnuTerminalTimes, "mnuTerminalTimes", "Show Arrival Times", on(&TfrmMain::mnuTerminalTimesClick),
+           TMark::FlippedByHandler},
+          {&TfrmMain::mnuTerminalEscaped, "mnuTerminalEscaped", "Show Bytes Escaped",
+           on(&TfrmMain::mnuTerminalEscapedClick), TMark::FlippedByHandler}}},
         {&TfrmMain::Help1,
          "Help1",
          "&Help",
@@ -312,6 +338,7 @@ void TfrmMain::CreateMenus()
             this->*item.field = addMenuItem(this, menu, item);
     }
     mnuCloseCOMPort->setEnabled(false);
+    mnuStopCapture->setEnabled(false);
     CreateScrollSpeedMenu();
 }
 
@@ -345,6 +372,10 @@ void TfrmMain::CreateScrollSpeedMenu()
         this->*s.field = a;
     }
     mnu02cps->setChecked(true);
+    // Last, after the submenu: the items above keep their places.
+    mnuScrollBack = mnuEdit->addAction(QStringLiteral("Terminal Scroll-Back..."));
+    mnuScrollBack->setObjectName(QStringLiteral("mnuScrollBack"));
+    connect(mnuScrollBack, &QAction::triggered, this, [this] { Guarded([this] { mnuScrollBackClick(); }); });
 }
 
 int TfrmMain::Height() const { return State.OuterHeight; }
@@ -429,7 +460,7 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormShow()
 {
     mmLabelRT->SetAutoScroll(true);
-    if (mnuAutoOpenCOMPort->isChecked())
+    if (mnuAutoOpenCOMPort->isChecked() || State.PortForRun)
         OpenPort();
     AdTerminalMain->setVisible(mnuShowTerminal->isChecked());
     if (SkinDataMain->Active() && Height() < MinHeight + 10)
@@ -508,6 +539,9 @@ void TfrmMain::mnuSkinnedClick()
 
 void TfrmMain::mnuViewClick()
 {
+    mnuStatusLine->setChecked(!LabelStatus->isHidden());
+    mnuTerminalTimes->setChecked(AdTerminalMain->ShowTimes());
+    mnuTerminalEscaped->setChecked(AdTerminalMain->Escaped());
     mnuShowRadioText->setChecked(!mmLabelRT->isHidden());
     mnuShowTerminal->setChecked(TerminalShown());
     mnuSkinned->setChecked(SkinDataMain->Active());

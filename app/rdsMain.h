@@ -15,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QTimer;
 class QWidget;
 class TAdTerminal;
 class TApdComPort;
@@ -78,14 +79,23 @@ public:
     // --capture and --replay: the window takes the writer or the replay and
     // keeps it until it closes.
     void StartCapture(TCaptureWriter* writer);
-    void StartReplay(TCaptureReplay* replay);
+    void StartReplay(TCaptureReplay* replay, const QString& file = QString());
     // Ends the replay and flushes and closes the capture file.
     void StopCaptureAndReplay();
+    // File > Capture to File... and Stop Capture (app/CaptureMenu.cpp).
+    void mnuCaptureToFileClick();
+    void mnuStopCaptureClick();
+    // Flushes and closes the capture file; lines go on being received.
+    void StopCapture();
 
     // --- port settings store and options dialog (app/serial/PortSettings.cpp, app/serial/PortOptions.cpp) ---
     void LoadPortSettings(TApdComPort* port);
     void SavePortSettings(TApdComPort* port);
     void ShowPortSettings();
+    // --port N: port n is opened when the window is first shown, as
+    // Auto-Open would; the settings keep the saved port unless the user
+    // chooses the port's settings in the dialog.
+    void SetPortForRun(uint16_t n);
     void mnuCOMPortSettingsClick();
 
     // --- shell (app/rdsMain.cpp) ---
@@ -112,6 +122,14 @@ public:
     void mnuHelpContentsClick();
     void About1Click();
 
+    // --- terminal views and the status line (app/TerminalOptions.cpp) ---
+    void SetStatusLineShown(bool on);
+    void UpdateStatusLine();
+    void mnuStatusLineClick();
+    void mnuTerminalTimesClick();
+    void mnuTerminalEscapedClick();
+    void mnuScrollBackClick();
+
     // --- application settings store (app/AppSettings.cpp) ---
     void LoadAppSettings();
     void SaveAppSettings();
@@ -121,6 +139,8 @@ public:
 
     // Child controls, as the form designer would publish them.
     QWidget* PanelBottom = nullptr;
+    QLabel* LabelStatus = nullptr; // the status line, right of the lamps; hidden unless asked for
+    QTimer* StatusTimer = nullptr; // brings it up to date while shown
     TApdStatusLight* ApdStatusLight1 = nullptr;
     TApdStatusLight* ApdStatusLight2 = nullptr;
     TApdStatusLight* ApdStatusLight3 = nullptr;
@@ -153,6 +173,9 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuOpenCOMPort = nullptr;
     QAction* mnuCloseCOMPort = nullptr;
+    QAction* N6 = nullptr;
+    QAction* mnuCaptureToFile = nullptr;
+    QAction* mnuStopCapture = nullptr;
     QAction* N1 = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -161,6 +184,7 @@ public:
     QAction* N3 = nullptr;
     QAction* mnuCOMPortSettings = nullptr;
     QAction* mnuChangeFreq = nullptr;
+    QAction* mnuScrollBack = nullptr;
     QMenu* mnuScrollSpeed = nullptr;
     QActionGroup* ScrollSpeedGroup = nullptr; // radio group 100
     QAction* mnu00cps = nullptr;
@@ -173,6 +197,10 @@ public:
     QAction* mnuShowTerminal = nullptr;
     QAction* N4 = nullptr;
     QAction* mnuSkinned = nullptr;
+    QAction* N5 = nullptr;
+    QAction* mnuStatusLine = nullptr;
+    QAction* mnuTerminalTimes = nullptr;
+    QAction* mnuTerminalEscaped = nullptr;
     QMenu* Help1 = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* N2 = nullptr;
@@ -186,8 +214,14 @@ protected:
 private:
     // The window's own state, beyond what its controls hold.
     struct TFormState {
-        int OuterHeight = 0;    // as the settings and the terminal rule see it
-        bool FormShown = false; // FormShow has run: it belongs to the first show only
+        int OuterHeight = 0;         // as the settings and the terminal rule see it
+        bool FormShown = false;      // FormShow has run: it belongs to the first show only
+        long long LinesReceived = 0; // handed over since the start, replayed ones too
+        bool PortLost = false;       // the device went away, and the port was not opened since
+        QString LastPort;            // the status line's text for the port last opened
+        QString ReplayFile;          // the file --replay reads, which no capture may be made into
+        uint16_t PortForRun = 0;     // --port N, until the user chooses port settings
+        uint16_t SavedPort = 0;      // the port the settings had when --port N was given
     };
     TFormState State;
 

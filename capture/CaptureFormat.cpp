@@ -1,5 +1,7 @@
 #include "capture/CaptureFormat.h"
 
+#include "platform/base/ByteEscape.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,8 +20,6 @@ constexpr qint64 kLastMs = 253402300799999;
 constexpr char kTimePattern[] = "dddd-dd-ddTdd:dd:dd.ddd+dd:dd";
 constexpr qsizetype kTimeLength = sizeof kTimePattern - 1;
 
-const char kHex[] = "0123456789ABCDEF";
-
 // Writes value in exactly width decimal digits; returns the end.
 char* putDigits(char* p, unsigned value, int width)
 {
@@ -36,30 +36,6 @@ int decimalWidth(unsigned value)
         ++width;
     }
     return width;
-}
-
-char* putEscaped(char* p, QByteArrayView data)
-{
-    for (const char c : data) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte <= 126 && c != '\\' && c != '"') {
-            *p++ = c;
-            continue;
-        }
-        *p++ = '\\';
-        switch (byte) {
-        case '\\': *p++ = '\\'; break;
-        case '"': *p++ = '"'; break;
-        case '\t': *p++ = 't'; break;
-        case '\n': *p++ = 'n'; break;
-        case '\r': *p++ = 'r'; break;
-        default:
-            *p++ = 'x';
-            *p++ = kHex[byte >> 4];
-            *p++ = kHex[byte & 15];
-        }
-    }
-    return p;
 }
 
 int hexValue(char c)
@@ -202,7 +178,7 @@ QByteArray FormatCaptureLine(const TCapturedLine& line)
     p = putDigits(p, line.Port, decimalWidth(line.Port));
     *p++ = ' ';
     *p++ = '"';
-    p = putEscaped(p, line.Data);
+    p = ByteEscape::Put(p, line.Data);
     *p++ = '"';
     *p++ = '\n';
     out.truncate(p - out.constData());

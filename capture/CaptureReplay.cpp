@@ -63,6 +63,7 @@ void TCaptureReplay::Pump()
         const TCapturedLine line = std::move(*next_);
         next_.reset();
         ++replayed_;
+        lastTime_ = line.Time;
         receiver_(line);
     }
     // More may be due: the event loop runs first.

@@ -37,6 +37,8 @@ public:
 
     qint64 LinesReplayed() const { return replayed_; }
     qint64 LinesSkipped() const { return skipped_; }
+    // When the line handed over last was captured; nothing before the first.
+    std::optional<TCaptureTime> LastLineTime() const { return lastTime_; }
 
     // Tests step time: a clock of their own, and Pump() to act on it, with
     // the wait the replay asked for until the next line (-1: none).
@@ -66,4 +68,5 @@ private:
     qint64 nextDueMs_ = 0;
     qint64 replayed_ = 0;
     qint64 skipped_ = 0;
+    std::optional<TCaptureTime> lastTime_;
 };

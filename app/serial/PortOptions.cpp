@@ -24,6 +24,7 @@ void TfrmMain::ShowPortSettings()
         // when it was closed before, and OpenPort switches monitoring on.
         ClosePort();
         ApdComPortMain->Assign(*dialog->ComPort());
+        State.PortForRun = 0; // the user's choice is saved, whatever --port said
         OpenPort();
     } else if (wasMonitoring) {
         ApdSLControllerMain->SetMonitoring(true);

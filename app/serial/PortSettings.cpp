@@ -100,10 +100,19 @@ void TfrmMain::LoadPortSettings(TApdComPort* port)
     reopen();
 }
 
+void TfrmMain::SetPortForRun(uint16_t n)
+{
+    State.SavedPort = ApdComPortMain->ComNumber();
+    State.PortForRun = n;
+    ApdComPortMain->SetComNumber(n);
+}
+
 void TfrmMain::SavePortSettings(TApdComPort* port)
 {
     TIniFile ini(SettingsFilePath());
-    const TPortConfig config = port->Config();
+    TPortConfig config = port->Config();
+    if (State.PortForRun && config.ComNumber == State.PortForRun)
+        config.ComNumber = State.SavedPort;
     for (const TPortKey& key : kPortKeys)
         ini.WriteInteger(kSection, QString::fromLatin1(key.name), key.get(config));
 }

@@ -31,6 +31,8 @@ void TfrmMain::OpenPort()
     connect(ApdComPortMain, &TApdComPort::DeviceLost, this, &TfrmMain::PortLost, Qt::UniqueConnection);
 
     ApdComPortMain->SetOpen(true);
+    State.PortLost = false;
+    State.LastPort.clear(); // the status line names the port anew
     TickWait(kOpenWaitTicks);
     ApdSLControllerMain->SetComPort(ApdComPortMain);
     ApdSLControllerMain->SetMonitoring(true);
@@ -61,6 +63,7 @@ void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& 
 
 void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data)
 {
+    ++State.LinesReceived;
     if (CaptureMain)
         CaptureMain->Append(port, data);
     // The queue owns the record from here on and frees it if it is never
@@ -75,8 +78,9 @@ void TfrmMain::StartCapture(TCaptureWriter* writer)
     CaptureMain = writer;
 }
 
-void TfrmMain::StartReplay(TCaptureReplay* replay)
+void TfrmMain::StartReplay(TCaptureReplay* replay, const QString& file)
 {
+    State.ReplayFile = file;
     replay->setParent(this);
     ReplayMain = replay;
     ReplayMain->Start();
@@ -92,7 +96,13 @@ void TfrmMain::StopCaptureAndReplay()
 
 void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }
 
-void TfrmMain::mnuFileClick() { applyPortMenuRule(this); }
+void TfrmMain::mnuFileClick()
+{
+    applyPortMenuRule(this);
+    const bool capturing = CaptureMain && CaptureMain->Capturing();
+    mnuCaptureToFile->setEnabled(!capturing);
+    mnuStopCapture->setEnabled(capturing);
+}
 
 void TfrmMain::mnuOpenCOMPortClick() { OpenPort(); }
 
@@ -102,6 +112,7 @@ void TfrmMain::mnuCloseCOMPortClick() { ClosePort(); }
 // dark, menu rule; the terminal keeps what it shows) and say which device.
 void TfrmMain::PortLost(const QString& message)
 {
+    State.PortLost = true;
     Guarded([this] { ClosePort(); });
     ErrorHandler::Report(message);
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -80,4 +82,12 @@ QString ExeFolder()
     return withSeparator(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path());
 }
 
-QString SettingsFilePath() { return TAppPaths::Current().SettingsFile(); }
+namespace {
+QString runSettingsFile;
+}
+
+QString SettingsFilePath() { return runSettingsFile.isEmpty() ? TAppPaths::Current().SettingsFile() : runSettingsFile; }
+
+QString SetRunSettingsFile(const QString& path) { return std::exchange(runSettingsFile, path); }
+
+const QString& RunSettingsFile() { return runSettingsFile; }

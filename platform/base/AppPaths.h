@@ -48,5 +48,11 @@ private:
 // The running executable's folder with its trailing separator. Known before
 // the application object exists, so the command line can name paths.
 QString ExeFolder();
-// Full path of the running program's settings file.
+// Full path of the running program's settings file: the one this run was
+// given (--settings), or its copy's own.
 QString SettingsFilePath();
+// Gives this run a settings file of its own (an absolute path); an empty
+// path goes back to the copy's own. Returns the path given before.
+QString SetRunSettingsFile(const QString& path);
+// The settings file this run was given; empty when it uses its copy's own.
+const QString& RunSettingsFile();

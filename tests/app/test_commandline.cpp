@@ -52,7 +52,7 @@ private slots:
         QTest::newRow("unknown long option") << QStringList{"--bogus"} << TAction::Refuse << "unknown option '--bogus'";
         QTest::newRow("unknown short option") << QStringList{"-x"} << TAction::Refuse << "unknown option '-x'";
         QTest::newRow("unknown option with a value")
-            << QStringList{"--port=3"} << TAction::Refuse << "unknown option '--port=3'";
+            << QStringList{"--bogus=3"} << TAction::Refuse << "unknown option '--bogus=3'";
         QTest::newRow("a value on a flag")
             << QStringList{"--version=2"} << TAction::Refuse << "option '--version' takes no value";
         QTest::newRow("a stray argument")
@@ -185,6 +185,72 @@ private slots:
         QCOMPARE(parsed.StyleGiven, style);
     }
 
+    // --settings names a file of its own for this run, made absolute
+    // against the folder the program was started in; --port a port to
+    // open, 1 to 50.
+    void settingsAndPortOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("port");
+        const QString here = QDir::currentPath();
+        QTest::newRow("neither") << QStringList{} << ""
+                                 << "" << 0;
+        QTest::newRow("a relative settings file")
+            << QStringList{"--settings", "bench2.ini"} << "" << here + "/bench2.ini" << 0;
+        QTest::newRow("an absolute one, after =") << QStringList{"--settings=/srv/bench/a.ini"} << ""
+                                                  << "/srv/bench/a.ini" << 0;
+        QTest::newRow("a port") << QStringList{"--port", "45"} << ""
+                                << "" << 45;
+        QTest::newRow("both, with a capture") << QStringList{"--port=1", "--capture", "c", "--settings", "/s.ini"} << ""
+                                              << "/s.ini" << 1;
+        QTest::newRow("the last port") << QStringList{"--port", "50"} << ""
+                                       << "" << 50;
+        QTest::newRow("port 0") << QStringList{"--port", "0"} << "invalid port '0': give a number from 1 to 50"
+                                << "" << 0;
+        QTest::newRow("port 51") << QStringList{"--port", "51"} << "invalid port '51': give a number from 1 to 50"
+                                 << "" << 0;
+        QTest::newRow("a port by its name")
+            << QStringList{"--port", "COM5"} << "invalid port 'COM5': give a number from 1 to 50"
+            << "" << 0;
+        QTest::newRow("port twice") << QStringList{"--port", "5", "--port", "5"} << "option '--port' given twice"
+                                    << "" << 0;
+        QTest::newRow("settings twice") << QStringList{"--settings", "a", "--settings", "b"}
+                                        << "option '--settings' given twice"
+                                        << "" << 0;
+        QTest::newRow("no settings file") << QStringList{"--settings"} << "option '--settings' needs a value (FILE)"
+                                          << "" << 0;
+    }
+    void settingsAndPortOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, settings);
+        QFETCH(int, port);
+        const TCommandLine c = ParseCommandLine(arguments);
+        QCOMPARE(c.Error, error);
+        QCOMPARE(c.Action, error.isEmpty() ? TAction::Run : TAction::Refuse);
+        if (error.isEmpty()) {
+            QCOMPARE(c.SettingsFile, settings);
+            QCOMPARE(c.Port, port);
+        }
+    }
+
+    void aSettingsFileMustBeAbleToBeOne()
+    {
+        QTemporaryDir dir;
+        TCommandLine c = ParseCommandLine({"--settings", dir.path()});
+        RefuseUnusableSettingsFile(c);
+        QCOMPARE(c.Error, "the settings file '" + dir.path() + "' is a folder");
+        c = ParseCommandLine({"--settings", dir.filePath("gone/a.ini")});
+        RefuseUnusableSettingsFile(c);
+        QCOMPARE(c.Error, "the folder of the settings file '" + dir.filePath("gone/a.ini") + "' is not there");
+        c = ParseCommandLine({"--settings", dir.filePath("new.ini")});
+        RefuseUnusableSettingsFile(c);
+        QCOMPARE(c.Action, TAction::Run); // made by the first save
+    }
+
     void argvSkipsTheProgramName()
     {
         char name[] = "dialmira", version[] = "--version";
@@ -219,8 +285,9 @@ private slots:
 
         const QString text = UsageText(paths);
         QVERIFY(text.startsWith("Usage: dialmira [OPTION]... [QT OPTION]...\n"));
-        for (const char* line : {"\n  -h, --help ", "\n      --version ", "\n      --capture FILE ",
-                                 "\n      --replay FILE ", "\n      --speed FACTOR "})
+        for (const char* line :
+             {"\n  -h, --help ", "\n      --version ", "\n      --capture FILE ", "\n      --replay FILE ",
+              "\n      --speed FACTOR ", "\n      --settings FILE ", "\n      --port N "})
             QVERIFY2(text.contains(QLatin1String(line)), line);
         QVERIFY(text.contains("\n  " + paths.SettingsFile() + u'\n'));
         for (const QString& place : paths.HelpFileLocations())

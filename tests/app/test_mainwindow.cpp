@@ -159,16 +159,18 @@ private slots:
         for (QAction* a : w.menuBar()->actions())
             bar << a->text();
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "&Help"}));
-        QCOMPARE(describe(w.mnuFile), (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "E&xit"}));
+        QCOMPARE(describe(w.mnuFile),
+                 (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "Ca&pture to File...",
+                              "Stop Cap&ture (disabled)", "-", "E&xit"}));
         QCOMPARE(describe(w.mnuEdit),
                  (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
-                              "Change Frequency Setting", "Radio Text Scroll Speed >"}));
+                              "Change Frequency Setting", "Radio Text Scroll Speed >", "Terminal Scroll-Back..."}));
         QCOMPARE(describe(w.mnuScrollSpeed),
                  (QStringList{"0.5 cps [x] #2000", "1 cps [x] #1000", "2 cps [x] #500", "3 cps [x] #333",
                               "4 cps [x] #250"}));
-        QCOMPARE(
-            describe(w.mnuView),
-            (QStringList{"Show Radio Text [x] Ctrl+R", "&Show Terminal [x] Ctrl+T", "-", "Skinned Appearance [x]"}));
+        QCOMPARE(describe(w.mnuView),
+                 (QStringList{"Show Radio Text [x] Ctrl+R", "&Show Terminal [x] Ctrl+T", "-", "Skinned Appearance [x]",
+                              "-", "Status Line [x]", "Show Arrival Times [x]", "Show Bytes Escaped [x]"}));
         QCOMPARE(describe(w.Help1), (QStringList{"Contents", "-", "&About"}));
         QVERIFY(w.ScrollSpeedGroup->isExclusive());
     }

@@ -620,6 +620,70 @@ private slots:
     // What one run received is captured as it arrived, byte for byte, and
     // a second run that replays the capture, with no port, shows it again
     // and captures the very same lines.
+    // Two stations watched side by side: two copies of one program, each on
+    // a settings file of its own named in its caption, one on a port given
+    // for the run only. What the terminal shows is copied to the X
+    // clipboard, where another program reads it.
+    void twoStationsSideBySide()
+    {
+        QTemporaryDir folder;
+        Pty ptyA, ptyB;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("bench")));
+        const QString own = folder.filePath(QStringLiteral("Sonavix.ini"));
+        const QString a = folder.filePath(QStringLiteral("bench/a.ini")), b = folder.filePath(QStringLiteral("b.ini"));
+        writeFile(own, QStringLiteral("; the copy's own\n"));
+        writeFile(a,
+                  QStringLiteral("[Devices]\nCOM5=%1\n[Port Settings]\nPort=3\n[Application]\nLeft=0\nTop=0\n"
+                                 "Skinned=0\n")
+                      .arg(ptyA.SlavePath()));
+        writeFile(b,
+                  QStringLiteral("[Devices]\nCOM6=%1\n[Port Settings]\nPort=6\n[Application]\nAutoOpenComPort=1\n"
+                                 "Left=0\nTop=300\nStatusLine=1\n")
+                      .arg(ptyB.SlavePath()));
+        const Session s(x_.Display());
+        QProcess appA, appB;
+        for (QProcess* app : {&appA, &appB}) {
+            app->setProcessEnvironment(s.env());
+            app->setProcessChannelMode(QProcess::ForwardedChannels);
+            // Relative names count from the folder it is started in.
+            app->setWorkingDirectory(folder.path());
+        }
+        appA.start(exe, {QStringLiteral("--settings"), QStringLiteral("bench/a.ini"), QStringLiteral("--port=5")});
+        appB.start(exe, {QStringLiteral("--settings=") + b});
+        const QString windowA = waitForWindow(s, &appA, QStringLiteral("^ Dialmira - %1$").arg(a));
+        const QString windowB = waitForWindow(s, &appB, QStringLiteral("^ Dialmira - %1$").arg(b));
+        QVERIFY(!windowA.isEmpty() && !windowB.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(ptyA.OpenedAsPort() && ptyB.OpenedAsPort(), 10000);
+        QVERIFY(ptyA.Write("PS=STATIONA\r"));
+        QVERIFY(ptyB.Write("PS=STATIONB\r"));
+
+        for (const auto& [window, line] : {std::pair{windowA, QStringLiteral("PS=STATIONA\n")},
+                                           std::pair{windowB, QStringLiteral("PS=STATIONB\n")}}) {
+            s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (s.Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}),
+                 s.Tool(QStringLiteral("xclip"),
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}) +
+                         u'\n' ==
+                     line),
+                10000);
+        }
+        for (const auto& [window, app] : {std::pair{windowA, &appA}, std::pair{windowB, &appB}}) {
+            s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+            QVERIFY(app->waitForFinished(10000));
+            QCOMPARE(app->exitCode(), 0);
+        }
+        // The run's port was not saved; each file kept its own choices, and
+        // the copy's own file was not touched.
+        QCOMPARE(ReadIni(a, QStringLiteral("Port Settings"), QStringLiteral("Port")), QStringLiteral("3"));
+        QCOMPARE(ReadIni(a, QStringLiteral("Application"), QStringLiteral("StatusLine")), QStringLiteral("<absent>"));
+        QCOMPARE(ReadIni(b, QStringLiteral("Application"), QStringLiteral("StatusLine")), QStringLiteral("1"));
+        QCOMPARE(readFile(own), QByteArray("; the copy's own\n"));
+    }
+
     void captureAndReplayGiveTheSameLines()
     {
         QTemporaryDir folder;

@@ -63,6 +63,9 @@ public:
     // Only a device that keeps unfinished lines itself (a network port,
     // which frames each sender's lines apart) has a use for it.
     virtual void SetLineTimeout(std::chrono::milliseconds) { }
+    // Senders connected now, for a device that has them (a TCP port);
+    // nothing for the others.
+    virtual std::optional<int> Senders() const { return std::nullopt; }
 };
 
 // Opens the device a port's device path names, configured, with DTR and RTS

@@ -295,6 +295,13 @@ TNetworkDevice::ReadResult TNetworkDevice::Read(QByteArray& out, int*)
     return received ? ReadResult::Held : ReadResult::Empty;
 }
 
+std::optional<int> TNetworkDevice::Senders() const
+{
+    if (endpoint_.protocol == TNetworkProtocol::Udp)
+        return std::nullopt;
+    return int(senders_.size());
+}
+
 void TNetworkDevice::AcceptSenders(Clock::time_point now)
 {
     long room = LONG_MAX; // descriptors free, counted at the first newcomer
@@ -328,7 +335,7 @@ void TNetworkDevice::AcceptSenders(Clock::time_point now)
             continue;
         }
         keepAlive(fd);
-        if (Senders() >= kMaxSenders) {
+        if (int(senders_.size()) >= kMaxSenders) {
             PushOutTheSilentest(who, now);
             ++room;
         }

@@ -78,8 +78,8 @@ public:
     bool SetDTR(bool) override { return false; }
     void SetLineTimeout(std::chrono::milliseconds timeout) override { lineTimeout_ = timeout; }
 
-    // TCP senders connected now.
-    int Senders() const { return int(senders_.size()); }
+    // TCP senders connected now; nothing for a UDP port.
+    std::optional<int> Senders() const override;
 
     // How long a notice that repeats is counted before the count is told: a
     // minute. Tests shorten it; returns the one it replaces. Devices opened

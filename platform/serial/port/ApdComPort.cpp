@@ -86,6 +86,7 @@ void TApdComPort::SetOpen(bool open)
         device_.reset();
         lost_ = false;
         shownAs_.clear();
+        devicePath_.clear();
         generation_.Advance();
         generation_.Emit([&] { emit OpenChanged(false); });
         return;
@@ -110,6 +111,7 @@ void TApdComPort::SetOpen(bool open)
     device_ = std::move(device);
     reader_->SetHoldSender(config_.HWFlowOptions & hwfUseDTR);
     shownAs_ = shownAs;
+    devicePath_ = path;
     lost_ = false;
     generation_.Advance();
     generation_.Emit([&] { emit OpenChanged(true); });
@@ -165,6 +167,14 @@ void TApdComPort::FlushInBuffer()
 {
     if (Open())
         reader_->Flush();
+}
+
+std::optional<int> TApdComPort::Senders() const
+{
+    if (!Open())
+        return std::nullopt;
+    const std::lock_guard device(deviceLock_);
+    return device_->Senders();
 }
 
 int TApdComPort::InBuffUsed() const

@@ -89,6 +89,11 @@ public:
     int InBuffUsed() const;
     // The open device went away; the port stays open until closed.
     bool Lost() const { return lost_; }
+    // The Devices value of the open device ("/dev/ttyUSB0",
+    // "tcp:127.0.0.1:4001"); empty while closed.
+    const QString& DevicePath() const { return devicePath_; }
+    // Senders connected to the open device, for a device that has them.
+    std::optional<int> Senders() const;
 
 signals:
     // Raw bytes read from the device, on the UI thread, in the order they
@@ -127,7 +132,8 @@ private:
     std::unique_ptr<TPortDevice> device_;
     mutable std::mutex deviceLock_; // the reader's thread uses the device too
     std::unique_ptr<TPortReader> reader_;
-    QString shownAs_;        // how the open device is named in messages
+    QString shownAs_; // how the open device is named in messages
+    QString devicePath_;
     TGeneration generation_; // a new one with every opening and closing
     bool lost_ = false;
     QByteArray readBuffer_;
