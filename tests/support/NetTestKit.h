@@ -86,12 +86,24 @@ inline bool SomethingListens(uint16_t port, const char* address = "127.0.0.1")
 // loop is not running yet.
 class TTcpSender {
 public:
-    explicit TTcpSender(uint16_t port, const char* address = "127.0.0.1")
+    enum class TWhen { Now, Later };
+    // Later: the socket (and its descriptor) is made now, the connection
+    // only by Connect(), for tests that count the process's descriptors
+    // before the port can take the sender in.
+    explicit TTcpSender(uint16_t port, const char* address = "127.0.0.1", TWhen when = TWhen::Now)
+        : port_(port), address_(address)
     {
-        const TAddress a(address, port);
-        fd_ = ::socket(a.Family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0 || ::connect(fd_, a.Get(), a.length) != 0)
-            qFatal("cannot connect to %s port %u: %s", address, port, std::strerror(errno));
+        fd_ = ::socket(TAddress(address, port).Family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0)
+            qFatal("cannot make a socket: %s", std::strerror(errno));
+        if (when == TWhen::Now)
+            Connect();
+    }
+    void Connect() const
+    {
+        const TAddress a(address_, port_);
+        if (::connect(fd_, a.Get(), a.length) != 0)
+            qFatal("cannot connect to %s port %u: %s", address_, port_, std::strerror(errno));
     }
     ~TTcpSender() { Close(); }
     TTcpSender(const TTcpSender&) = delete;
@@ -146,6 +158,8 @@ public:
     }
 
 private:
+    uint16_t port_;
+    const char* address_;
     int fd_ = -1;
 };
 

@@ -633,17 +633,22 @@ private slots:
         TNetRig rig;
         rig.Open();
         Net::TStderrCapture stderrCapture;
-        // They wait in the listener's queue until the event loop turns.
+        // The senders' own sockets are made first and connected only once
+        // the limit is set: the port reads on a thread of its own and takes
+        // a sender in at once, so the room must be counted before.
         std::vector<std::unique_ptr<Net::TTcpSender>> senders;
-        for (int i = 0; i < 10; ++i) {
-            senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
-            senders.back()->Send("PS=" + QByteArray::number(i) + '\r');
-        }
+        for (int i = 0; i < 10; ++i)
+            senders.push_back(
+                std::make_unique<Net::TTcpSender>(rig.number, "127.0.0.1", Net::TTcpSender::TWhen::Later));
         rlimit before{};
         ::getrlimit(RLIMIT_NOFILE, &before);
         const rlimit tight{rlim_t(Net::OpenDescriptors() + TNetworkDevice::kDescriptorReserve + 2), before.rlim_max};
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
         const auto restore = TScopedHook([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        for (int i = 0; i < 10; ++i) {
+            senders[size_t(i)]->Connect();
+            senders[size_t(i)]->Send("PS=" + QByteArray::number(i) + '\r');
+        }
         QTRY_VERIFY(senders.back()->ClosedByPort());
         QTRY_COMPARE(programLines(stderrCapture).size(), 2);
         QCOMPARE(rig.lines.size(), 2); // the first two, as many as there was room for
@@ -666,14 +671,19 @@ private slots:
         TNetRig rig;
         rig.Open();
         Net::TStderrCapture stderrCapture;
-        Net::TTcpSender none(rig.number), welcome(rig.number);
-        none.Send("PS=NONE\r");
+        // Connected only once the limit is set (the port takes senders in
+        // on a thread of its own).
+        const auto deferred = Net::TTcpSender::TWhen::Later;
+        Net::TTcpSender none(rig.number, "127.0.0.1", deferred), welcome(rig.number, "127.0.0.1", deferred);
         rlimit before{};
         ::getrlimit(RLIMIT_NOFILE, &before);
         const rlimit full{rlim_t(Net::LowestFreeDescriptor()), before.rlim_max};
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &full), 0);
         {
             const auto restore = TScopedHook([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+            none.Connect();
+            welcome.Connect();
+            none.Send("PS=NONE\r"); // refused or not, its line never comes
             QTRY_VERIFY(none.ClosedByPort() && welcome.ClosedByPort());
             QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR));
         }
