@@ -5,6 +5,7 @@
 #include "app/StopOnSignal.h"
 #include "app/rdsMain.h"
 #include "platform/system/CrashReporter.h"
+#include "platform/system/DescriptorLimit.h"
 #include "platform/system/NoDisplay.h"
 #include "platform/system/TerminationSignals.h"
 
@@ -20,6 +21,8 @@ int RunDialmira(int argc, char* argv[])
     const TCommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.Action != TCommandLine::TAction::Run)
         return AnswerCommandLine(commandLine);
+    // Room for network senders beside the window's own descriptors.
+    RaiseDescriptorLimit();
     // Qt's own failure to start (no display) is no crash: the reporter arms
     // only once the application object stands.
     std::optional<TNoDisplayGuard> noDisplay(std::in_place);

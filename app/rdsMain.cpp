@@ -426,6 +426,14 @@ void TfrmMain::SetHeight(int outerHeight)
 
 QRect TfrmMain::FrameRect() const { return frameGeometry(); }
 
+QRect TfrmMain::ShownFrameRect()
+{
+    menuBar()->ensurePolished();
+    layout()->invalidate();
+    layout()->activate();
+    return frameGeometry();
+}
+
 void TfrmMain::MoveFrameTo(int left, int top) { move(left, top); }
 
 bool TfrmMain::event(QEvent* e)

@@ -16,14 +16,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -395,6 +399,69 @@ private slots:
         QVERIFY(!Net::SomethingListens(port));
     }
 
+    // More senders than the descriptor limit leaves room for: those beyond
+    // it are refused, and the window keeps the descriptors it needs. A resize
+    // (hiding the terminal) asks the X server for a new shared image, whose
+    // descriptor has to fit; then File > Exit must still close the program.
+    void aNetworkPortOutOfDescriptorsLeavesTheWindowWorking_data()
+    {
+        QTest::addColumn<int>("limit"); // RLIMIT_NOFILE, soft and hard
+        QTest::newRow("limit 40") << 40;
+        QTest::newRow("limit 64") << 64;
+    }
+    void aNetworkPortOutOfDescriptorsLeavesTheWindowWorking()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir folder;
+        const uint16_t port = Net::FreePort();
+        const Session s(x_.Display());
+        QProcess app;
+        app.setChildProcessModifier([limit] {
+            const rlimit r{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_NOFILE, &r);
+        });
+        startOnPort(app, folder, 45, QStringLiteral("tcp:%1").arg(port), QProcess::ForwardedOutputChannel);
+        const QString window = waitForWindow(s, &app);
+        QTRY_VERIFY_WITH_TIMEOUT(Net::SomethingListens(port), 10000);
+
+        // Connected at once, as a burst: they wait in the listener's queue.
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (int i = 0; i < 45; ++i) {
+            senders.push_back(std::make_unique<Net::TTcpSender>(port));
+            QVERIFY(senders.back()->Send("PS=S" + QByteArray::number(i) + '\r'));
+        }
+        // Taken in the order they came: the last one is refused last.
+        QTRY_VERIFY_WITH_TIMEOUT(senders.back()->ClosedByPort(), 10000);
+        const auto taken = std::count_if(senders.begin(), senders.end(), [](auto& s) { return !s->ClosedByPort(); });
+        const auto in = std::find_if(senders.begin(), senders.end(), [](auto& s) { return !s->ClosedByPort(); });
+        if (in != senders.end()) { // where there was room, a sender is heard
+            QVERIFY((*in)->Send("PS=ROOM\r"));
+            QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("ROOM", 8, 0), QRect(150, 60, 20, 80)), 10000);
+        }
+
+        const int tall = windowHeight(s, window);
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("ctrl+t")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowHeight(s, window) < tall - 150, 5000);
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY2(app.waitForFinished(10000), "File > Exit did not close the program");
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        for (auto& sender : senders)
+            QVERIFY(sender->ClosedByPort());
+
+        // The refusals are said once, then counted.
+        const QStringList said = QString::fromLocal8Bit(app.readAllStandardError()).split(u'\n');
+        const QStringList refused = said.filter(QStringLiteral("refused a connection from 127.0.0.1:"));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(QLatin1String("too few file descriptors left")), qPrintable(refused[0]));
+        const QStringList counted = said.filter(QStringLiteral("more connections"));
+        QCOMPARE(counted.size(), 1);
+        // The probes that waited for the port to listen may count too.
+        const int more = counted[0].section(QStringLiteral("refused "), 1).section(u' ', 0, 0).toInt();
+        QVERIFY2(more >= 45 - taken - 1, qPrintable(counted[0]));
+    }
+
     // A logout, kill or Ctrl+C closes the window as File > Exit does: port
     // closed, settings written, link removed; then the program ends as the
     // signal would have ended it.
@@ -641,7 +708,8 @@ private:
     // Starts a copy of the program in folder with port n mapped to device
     // and opened at start, and waits for its window to show and take the
     // keyboard.
-    void startOnPort(QProcess& app, const QTemporaryDir& folder, int n, const QString& device)
+    void startOnPort(QProcess& app, const QTemporaryDir& folder, int n, const QString& device,
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         const QString exe = folder.filePath(QStringLiteral("dialmira"));
         QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
@@ -652,7 +720,7 @@ private:
                       .arg(device));
         const Session s(x_.Display());
         app.setProcessEnvironment(s.env());
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.setProcessChannelMode(channels);
         app.start(exe, {});
         QVERIFY(app.waitForStarted());
         const QString window = waitForWindow(s, &app);

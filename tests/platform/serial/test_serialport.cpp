@@ -14,9 +14,11 @@
 #include "support/TestHooks.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <poll.h>
@@ -700,6 +702,41 @@ private slots:
         pty.Send("D\r");
         QTRY_COMPARE(rig.lines.size(), lines.size());
         QCOMPARE(rig.lines, lines);
+    }
+
+    // A receiver that runs an event loop of its own (an error box) while it
+    // handles a line: bytes that arrive meanwhile are read from inside it.
+    // Every line comes once, whole, and in the order it was sent.
+    void aReadReenteredFromAReceiverMissesNothing()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        bool boxShown = false;
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [&](TApdDataPacket*, const QByteArray& d) {
+            if (d != "PS=BOX" || std::exchange(boxShown, true))
+                return;
+            pty.Send("PS=DURING\rTEXT=box\rPS=PART");
+            QEventLoop box;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (rig.lines.contains("TEXT=box"))
+                    box.quit();
+            });
+            look.start(1);
+            QTimer::singleShot(5000, &box, &QEventLoop::quit);
+            box.exec();
+        });
+        rig.port.SetOpen(true);
+        pty.Send("PS=ONE\rPS=BOX\rPS=REST OF THE CHUNK\r");
+        QTRY_VERIFY(boxShown);
+        pty.Send("IAL\rPS=LAST\r");
+        QTRY_VERIFY(rig.lines.contains("PS=LAST"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.lines,
+                 (QList<QByteArray>{"PS=ONE", "PS=BOX", "PS=REST OF THE CHUNK", "PS=DURING", "TEXT=box", "PS=PARTIAL",
+                                    "PS=LAST"}));
     }
 
     // ---- a device that goes away
