@@ -10,7 +10,9 @@
 #include "platform/base/StandardError.h"
 #include "platform/serial/port/SerialDevices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <sys/stat.h>
@@ -22,11 +24,30 @@ constexpr qint64 kMalformedReported = 100;
 
 bool sameFile(const QString& a, const QString& b)
 {
+    const auto absolute = [](const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); };
+    if (absolute(a) == absolute(b))
+        return true;
     struct stat sa = {}, sb = {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+QString oneFileForBoth(const QString& file)
+{
+    return QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(file);
+}
+
+QString countOf(qint64 lines) { return QStringLiteral("%1 line%2").arg(lines).arg(lines == 1 ? "" : "s"); }
 } // namespace
+
+void RefuseOneFileForBoth(TCommandLine& commandLine)
+{
+    if (commandLine.Action != TCommandLine::TAction::Run || commandLine.CaptureFile.isEmpty() ||
+        commandLine.ReplayFile.isEmpty() || !sameFile(commandLine.CaptureFile, commandLine.ReplayFile))
+        return;
+    commandLine.Action = TCommandLine::TAction::Refuse;
+    commandLine.Error = oneFileForBoth(commandLine.CaptureFile);
+}
 
 TCaptureSession::TCaptureSession() = default;
 
@@ -48,8 +69,7 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
     if (!commandLine.CaptureFile.isEmpty()) {
         // Replaying a file into itself would read back every line it adds.
         if (reader_ && sameFile(commandLine.CaptureFile, commandLine.ReplayFile)) {
-            SayOnStandardError(
-                QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile));
+            SayOnStandardError(oneFileForBoth(commandLine.CaptureFile));
             return 2;
         }
         writer_ = TCaptureWriter::Open(commandLine.CaptureFile, error);
@@ -99,13 +119,15 @@ void TCaptureSession::StartReplay(TfrmMain& window)
         if (replay->LinesSkipped() <= kMalformedReported)
             SayOnStandardError(QStringLiteral("%1:%2: %3; line skipped").arg(file).arg(lineNumber).arg(why));
     });
+    // Said when done, an empty file too: whoever started the replay from a
+    // terminal learns it is over, and how much of the file it used.
     QObject::connect(replay, &TCaptureReplay::Finished, replay, [file, replay](const QString& readError) {
         if (!readError.isEmpty())
             SayOnStandardError(
                 QStringLiteral("%1: replay stopped, the file cannot be read on: %2").arg(file, readError));
-        if (replay->LinesSkipped() > kMalformedReported)
-            SayOnStandardError(
-                QStringLiteral("%1: %2 malformed lines skipped in all").arg(file).arg(replay->LinesSkipped()));
+        SayOnStandardError(QStringLiteral("%1: replay finished: %2 handed over, %3 skipped")
+                               .arg(file, countOf(replay->LinesReplayed()))
+                               .arg(replay->LinesSkipped()));
     });
     window.StartReplay(replay);
 }

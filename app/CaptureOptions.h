@@ -12,6 +12,12 @@ class TReplaySource;
 class TfrmMain;
 struct TCommandLine;
 
+// The mistake of naming one file for both --capture and --replay (by one
+// name, two names or a link), found before the display is looked for:
+// turns the command line into a refusal. A file that is not there yet
+// counts by its name.
+void RefuseOneFileForBoth(TCommandLine& commandLine);
+
 class TCaptureSession {
 public:
     TCaptureSession();

@@ -4,6 +4,7 @@
 #include "app/MainLayout.h"
 #include "app/RdsReceiver.h"
 #include "app/ReceiverStrip.h"
+#include "capture/CaptureWriter.h"
 #include "common/tbDlg.h"
 #include "display/MMLedLabel.h"
 #include "handover/DataPacket.h"
@@ -458,6 +459,11 @@ void TfrmMain::showEvent(QShowEvent* e)
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
+    // The captured lines first: the close waits and the settings save may
+    // take a while, and a second stop signal in them ends the program at
+    // once.
+    if (CaptureMain)
+        CaptureMain->Flush();
     // The window closes only when the whole stop sequence ran; an error
     // keeps it open with the user told why.
     bool done = false;

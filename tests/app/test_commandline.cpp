@@ -23,7 +23,23 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << TAction::ShowHelp << "";
         QTest::newRow("--version") << QStringList{"--version"} << TAction::ShowVersion << "";
         QTest::newRow("the first answer wins") << QStringList{"--version", "--help"} << TAction::ShowVersion << "";
-        QTest::newRow("answered before a later mistake") << QStringList{"--help", "--bogus"} << TAction::ShowHelp << "";
+        QTest::newRow("a mistake after --help is told")
+            << QStringList{"--help", "--bogus"} << TAction::Refuse << "unknown option '--bogus'";
+        QTest::newRow("a mistake before --version is told")
+            << QStringList{"--bogus", "--version"} << TAction::Refuse << "unknown option '--bogus'";
+        QTest::newRow("--version and a mistake in its options")
+            << QStringList{"--version", "--speed", "2"} << TAction::Refuse << "option '--speed' needs '--replay FILE'";
+        QTest::newRow("-- alone") << QStringList{"--"} << TAction::Run << "";
+        QTest::newRow("-- ends the options")
+            << QStringList{"--", "--help"} << TAction::Refuse << "unexpected argument '--help'";
+        QTest::newRow("after --, no option of Qt's either") << QStringList{"--capture", "a", "--", "-platform", "xcb"}
+                                                            << TAction::Refuse << "unexpected argument '-platform'";
+        QTest::newRow("a Qt option without its value")
+            << QStringList{"-platform"} << TAction::Refuse << "option '-platform' needs a value (NAME)";
+        QTest::newRow("a Qt option with an empty value")
+            << QStringList{"-style="} << TAction::Refuse << "option '-style' needs a value (STYLE)";
+        QTest::newRow("a value on a Qt flag")
+            << QStringList{"-reverse=1"} << TAction::Refuse << "option '-reverse' takes no value";
         QTest::newRow("Qt's options with values")
             << QStringList{"-platform", "offscreen", "-display", ":3", "-style", "fusion"} << TAction::Run << "";
         QTest::newRow("Qt's options, two dashes or =")
@@ -134,6 +150,39 @@ private slots:
         QCOMPARE(parsed.CaptureFile, capture);
         QCOMPARE(parsed.ReplayFile, replay);
         QCOMPARE(parsed.ReplaySpeed, speed);
+    }
+
+    // Qt reads only its own options, each with one dash and its value as
+    // the next argument: -platform=NAME works, and a file of ours named
+    // like a Qt option never reaches Qt.
+    void qtReadsOnlyItsOwnOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("qt");
+        QTest::addColumn<bool>("style");
+        QTest::newRow("none") << QStringList{} << QStringList{} << false;
+        QTest::newRow("a value after =") << QStringList{"-platform=offscreen"} << QStringList{"-platform", "offscreen"}
+                                         << false;
+        QTest::newRow("two dashes, =, a flag")
+            << QStringList{"--platform", "xcb", "-style=fusion", "--reverse"}
+            << QStringList{"-platform", "xcb", "-style", "fusion", "-reverse"} << true;
+        QTest::newRow("ours left out") << QStringList{"--replay", "a.cap", "-display", ":3", "--speed=0"}
+                                       << QStringList{"-display", ":3"} << false;
+        QTest::newRow("a capture file named like Qt's option")
+            << QStringList{"--capture", "-style"} << QStringList{} << false;
+        QTest::newRow("a Qt value that looks like ours")
+            << QStringList{"-qwindowtitle", "--help"} << QStringList{"-qwindowtitle", "--help"} << false;
+        QTest::newRow("-style") << QStringList{"-style", "windows"} << QStringList{"-style", "windows"} << true;
+    }
+    void qtReadsOnlyItsOwnOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, qt);
+        QFETCH(bool, style);
+        const TCommandLine parsed = ParseCommandLine(arguments);
+        QCOMPARE(parsed.Action, TAction::Run);
+        QCOMPARE(parsed.QtArguments, qt);
+        QCOMPARE(parsed.StyleGiven, style);
     }
 
     void argvSkipsTheProgramName()

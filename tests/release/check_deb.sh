@@ -69,7 +69,12 @@ grep -E '/usr/share/doc/dialmira/(README\.md|docs/)' "$tmp/list" && fail "the pa
 # explained in the README.
 lintian --color never --display-info "$deb" >"$tmp/lintian" 2>"$tmp/lintian.err" || true
 grep -q '^E: ' "$tmp/lintian" && { cat "$tmp/lintian" >&2; fail "lintian reports errors"; }
-grep '^[EWI]: dialmira[^:]*: hardening-' "$tmp/lintian" && fail "lintian finds the program's hardening lacking"
+# lintian finds fortify only by a checked libc call in the binary; a program
+# whose calls all have sizes the compiler proves safe has none, and the tag
+# hardening-no-fortify-functions then says nothing. The build's own compile
+# commands are checked for it below instead.
+grep -v ': hardening-no-fortify-functions' "$tmp/lintian" | grep '^[EWI]: dialmira[^:]*: hardening-' &&
+  fail "lintian finds the program's hardening lacking"
 for tag in $(sed -n 's/^W: dialmira[^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian" | sort -u); do
   grep -q "^| \`$tag\` |" "$readme" || fail "lintian warns $tag, which the README does not explain"
 done
@@ -87,7 +92,15 @@ grep -q 'Type:.*DYN' "$tmp/elf" && grep -q 'FLAGS_1.*PIE' "$tmp/elf" ||
 grep -q GNU_RELRO "$tmp/elf" || fail "the program has no read-only relocations (-z relro)"
 grep -qE 'BIND_NOW|FLAGS_1.* NOW' "$tmp/elf" || fail "the program's symbols are not bound at start (-z now)"
 grep -q ' __stack_chk_fail' "$tmp/elf" || fail "the program has no stack protector"
-grep -qE ' __[a-z_]+_chk(@|$)' "$tmp/elf" || fail "the program calls no checked libc functions (_FORTIFY_SOURCE)"
+# Checked libc calls: every source of the program (not the tests' or the
+# benches') compiled with _FORTIFY_SOURCE=2 and the optimiser it needs.
+[ -s "$build/compile_commands.json" ] || fail "the build has no compile_commands.json"
+unfortified=$(awk -F'"' '
+  $2 == "command" { command = $4 }
+  $2 == "file" && $4 !~ /\/(tests|bench)\// && $4 ~ /\.cpp$/ {
+    if (command !~ /-D_FORTIFY_SOURCE=2/ || command !~ / -O[123s] /) print $4
+  }' "$build/compile_commands.json")
+[ -z "$unfortified" ] || fail "compiled without _FORTIFY_SOURCE=2 and the optimiser: $unfortified"
 desktop-file-validate "$root/usr/share/applications/dialmira.desktop" || fail "the desktop entry is not valid"
 metainfo="$root/usr/share/metainfo/example.tobrinel.dialmira.metainfo.xml"
 grep -q '<id>example.tobrinel.dialmira</id>' "$metainfo" || fail "the AppStream file is not named after its id"

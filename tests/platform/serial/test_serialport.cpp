@@ -2,6 +2,7 @@
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/LastWords.h"
 #include "platform/serial/device/SerialDevice.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
@@ -820,6 +821,32 @@ private slots:
         rig.port.SetOpen(false);
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
         QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+    }
+
+    // A run that ends without closing the port (exit() inside a library, a
+    // second stop signal, a crash) removes the link and its lock as its last
+    // word, but only its own link: one that a later run put there stays.
+    void virtualPortLeavesNothingWhenTheRunEndsWithoutClosing()
+    {
+        TSerialTestSetup setup;
+        const QString link = setup.Folder() + QStringLiteral("/rds");
+        setup.Map(kPort, QStringLiteral("virtual:") + link);
+        TRig rig;
+        rig.port.SetOpen(true);
+        QVERIFY(QFileInfo(link).isSymLink() && QFileInfo::exists(VirtualLockPath(link)));
+        LastWords::Say();
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+        rig.port.SetOpen(false);
+
+        rig.port.SetOpen(true);
+        TPtyPair later;
+        QVERIFY(QFile::remove(link) && QFile::link(later.SlavePath(), link));
+        LastWords::Say();
+        QCOMPARE(QFile::symLinkTarget(link), later.SlavePath());
+        QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+        rig.port.SetOpen(false);
+        QCOMPARE(QFile::symLinkTarget(link), later.SlavePath());
     }
 
     void staleLinkToAnotherProgramsTerminalIsReplaced()
