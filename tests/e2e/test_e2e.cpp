@@ -238,6 +238,10 @@ QByteArray StationGroups(const QByteArray& name)
     return lines;
 }
 
+// Where the legends' top-left corner may stand on the screen: the window
+// at 0, 0, below its menu bar.
+const QRect kLegendsAt(145, 58, 15, 60);
+
 QString ReadIni(const QString& path, const QString& section, const QString& key)
 {
     return TIniFile(path).ReadString(section, key, QStringLiteral("<absent>"));
@@ -442,15 +446,22 @@ private slots:
         const Session s(x_.Display());
         QProcess app;
         startOnPort(app, folder, 47, QStringLiteral("groups:udp:127.0.0.1:%1").arg(port));
-        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(TPanelIndicators{})), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(TPanelIndicators{}), kLegendsAt), 10000);
 
         Net::SendDatagram(port, "<hex data>\n");
         Net::SendDatagram(port, StationGroups("ON AIR  "));
         QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("ON AIR  ", 8, 0), QRect(150, 60, 20, 80)), 10000);
-        QVERIFY(Find(s.Screenshot(), Legends(TPanelIndicators{true, true, true, true, true, true})));
+        // The RDS legend goes out two seconds after the last group: the
+        // station goes on sending while the screen is looked at.
+        const auto litWhileSending = [&] {
+            Net::SendDatagram(port, StationGroups("ON AIR  "));
+            return bool(
+                Find(s.Screenshot(), Legends(TPanelIndicators{true, true, true, true, true, true}), kLegendsAt));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(litWhileSending(), 10000);
 
-        s.Keys({QStringLiteral("alt+f"), QStringLiteral("c")});
-        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(std::nullopt)), 10000);
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("l")}); // C&lose COM Port
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(std::nullopt), kLegendsAt), 10000);
         s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitCode(), 0);
