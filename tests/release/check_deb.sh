@@ -8,15 +8,18 @@
 # program answers --version and --help without a display, finds its help
 # file in /usr/share/dialmira (and never looks for it in /usr/bin), and keeps
 # its settings in the configuration folder - never beside itself, root or
-# not. The program carries the hardening Debian's own builds give theirs.
+# not. The program carries the hardening Debian's own builds give theirs
+# (checked unless the build says it is not hardened: the sanitizer build,
+# whose instrumentation does the checking there).
 #
-#   check_deb.sh <build folder> <cpack> <version> <README.md>
+#   check_deb.sh <build folder> <cpack> <version> <README.md> <hardened: ON|OFF>
 set -euo pipefail
 
 build=$1
 cpack=$2
 version=$3
 readme=$4
+hardened=${5:-ON}
 tmp=$(mktemp -d)
 . "$(dirname "$0")/common.sh"
 trap 'stop_all; rm -rf "$tmp"' EXIT
@@ -73,8 +76,10 @@ grep -q '^E: ' "$tmp/lintian" && { cat "$tmp/lintian" >&2; fail "lintian reports
 # whose calls all have sizes the compiler proves safe has none, and the tag
 # hardening-no-fortify-functions then says nothing. The build's own compile
 # commands are checked for it below instead.
-grep -v ': hardening-no-fortify-functions' "$tmp/lintian" | grep '^[EWI]: dialmira[^:]*: hardening-' &&
-  fail "lintian finds the program's hardening lacking"
+if [ "$hardened" = ON ]; then
+  grep -v ': hardening-no-fortify-functions' "$tmp/lintian" | grep '^[EWI]: dialmira[^:]*: hardening-' &&
+    fail "lintian finds the program's hardening lacking"
+fi
 for tag in $(sed -n 's/^W: dialmira[^:]*: \([a-z0-9-]*\).*/\1/p' "$tmp/lintian" | sort -u); do
   grep -q "^| \`$tag\` |" "$readme" || fail "lintian warns $tag, which the README does not explain"
 done
@@ -84,23 +89,25 @@ root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
 exe="$root/usr/bin/dialmira"
 
-# Hardened as Debian builds its own (dpkg-buildflags, hardening=+all). Read
-# whole before looking: grep -q would cut readelf off mid-write.
-readelf -hdlW --dyn-syms "$exe" >"$tmp/elf"
-grep -q 'Type:.*DYN' "$tmp/elf" && grep -q 'FLAGS_1.*PIE' "$tmp/elf" ||
-  fail "the program is not a position-independent executable"
-grep -q GNU_RELRO "$tmp/elf" || fail "the program has no read-only relocations (-z relro)"
-grep -qE 'BIND_NOW|FLAGS_1.* NOW' "$tmp/elf" || fail "the program's symbols are not bound at start (-z now)"
-grep -q ' __stack_chk_fail' "$tmp/elf" || fail "the program has no stack protector"
-# Checked libc calls: every source of the program (not the tests' or the
-# benches') compiled with _FORTIFY_SOURCE=2 and the optimiser it needs.
-[ -s "$build/compile_commands.json" ] || fail "the build has no compile_commands.json"
-unfortified=$(awk -F'"' '
-  $2 == "command" { command = $4 }
-  $2 == "file" && $4 !~ /\/(tests|bench)\// && $4 ~ /\.cpp$/ {
-    if (command !~ /-D_FORTIFY_SOURCE=2/ || command !~ / -O[123s] /) print $4
-  }' "$build/compile_commands.json")
-[ -z "$unfortified" ] || fail "compiled without _FORTIFY_SOURCE=2 and the optimiser: $unfortified"
+if [ "$hardened" = ON ]; then
+  # Hardened as Debian builds its own (dpkg-buildflags, hardening=+all). Read
+  # whole before looking: grep -q would cut readelf off mid-write.
+  readelf -hdlW --dyn-syms "$exe" >"$tmp/elf"
+  grep -q 'Type:.*DYN' "$tmp/elf" && grep -q 'FLAGS_1.*PIE' "$tmp/elf" ||
+    fail "the program is not a position-independent executable"
+  grep -q GNU_RELRO "$tmp/elf" || fail "the program has no read-only relocations (-z relro)"
+  grep -qE 'BIND_NOW|FLAGS_1.* NOW' "$tmp/elf" || fail "the program's symbols are not bound at start (-z now)"
+  grep -q ' __stack_chk_fail' "$tmp/elf" || fail "the program has no stack protector"
+  # Checked libc calls: every source of the program (not the tests' or the
+  # benches') compiled with _FORTIFY_SOURCE=2 and the optimiser it needs.
+  [ -s "$build/compile_commands.json" ] || fail "the build has no compile_commands.json"
+  unfortified=$(awk -F'"' '
+    $2 == "command" { command = $4 }
+    $2 == "file" && $4 !~ /\/(tests|bench)\// && $4 ~ /\.cpp$/ {
+      if (command !~ /-D_FORTIFY_SOURCE=2/ || command !~ / -O[123s] /) print $4
+    }' "$build/compile_commands.json")
+  [ -z "$unfortified" ] || fail "compiled without _FORTIFY_SOURCE=2 and the optimiser: $unfortified"
+fi
 desktop-file-validate "$root/usr/share/applications/dialmira.desktop" || fail "the desktop entry is not valid"
 metainfo="$root/usr/share/metainfo/example.tobrinel.dialmira.metainfo.xml"
 grep -q '<id>example.tobrinel.dialmira</id>' "$metainfo" || fail "the AppStream file is not named after its id"
