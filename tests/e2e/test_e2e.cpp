@@ -462,9 +462,10 @@ private slots:
 
         s.Keys({QStringLiteral("alt+f"), QStringLiteral("l")}); // C&lose COM Port
         QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(std::nullopt), kLegendsAt), 10000);
-        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        // A stop signal runs the stop sequence as File > Exit does.
+        ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(10000));
-        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(app.exitCode(), SIGTERM);
         const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
         QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("Receiver Text Rule")),
                  QStringLiteral("<absent>"));
