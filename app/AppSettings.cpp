@@ -7,6 +7,8 @@
 #include "platform/base/IniFile.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
+#include "rds/ProgrammeType.h"
+#include "rds/RdsText.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -20,6 +22,19 @@ const QString kScrollBackKey = QStringLiteral("TerminalScrollBack");
 const QString kTimesKey = QStringLiteral("TerminalTimes");
 const QString kEscapedKey = QStringLiteral("TerminalEscaped");
 const QString kStatusLineKey = QStringLiteral("StatusLine");
+
+// The receiver's choices for RDS groups are kept as words. A file gets
+// them only once a choice differs from the default or the file has them
+// already, so a user who never picks one keeps the file the program has
+// always written.
+const QString kTextRuleKey = QStringLiteral("Receiver Text Rule");
+const QString kWhole = QStringLiteral("whole");
+const QString kAsReceived = QStringLiteral("as received");
+const QString kPtyNamesKey = QStringLiteral("PTY Names");
+const QString kRds = QStringLiteral("RDS");
+const QString kRbds = QStringLiteral("RBDS");
+
+bool sameWord(const QString& a, const QString& b) { return a.trimmed().compare(b, Qt::CaseInsensitive) == 0; }
 
 // Full monitor rectangles (not work areas), in the system's order.
 QList<QRect> Monitors()
@@ -88,6 +103,10 @@ void TfrmMain::LoadAppSettings()
     AdTerminalMain->SetShowTimes(ini.ReadBool(kSection, kTimesKey, false));
     AdTerminalMain->SetEscaped(ini.ReadBool(kSection, kEscapedKey, false));
     SetStatusLineShown(ini.ReadBool(kSection, kStatusLineKey, false));
+    // Any other word is the default.
+    SetReceiverTextRule(sameWord(ini.ReadString(kSection, kTextRuleKey, kWhole), kAsReceived) ? TDisplayRule::AsReceived
+                                                                                              : TDisplayRule::Whole);
+    SetPtyNames(sameWord(ini.ReadString(kSection, kPtyNamesKey, kRds), kRbds) ? TPtyTable::Rbds : TPtyTable::Rds);
 }
 
 void TfrmMain::SaveAppSettings()
@@ -110,8 +129,8 @@ void TfrmMain::SaveAppSettings()
     ini.WriteBool(kSection, QStringLiteral("Skinned"), SkinDataMain->Active());
     ini.WriteString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()));
 
-    // The terminal's views and the status line came later: a file that never
-    // had them changed gets none of their keys.
+    // The terminal's views, the status line and the receiver's choices came
+    // later: a file that never had them changed gets none of their keys.
     const QStringList keys = ini.ReadSection(kSection);
     const auto changed = [&](const QString& key, bool isDefault) {
         return !isDefault || keys.contains(key, Qt::CaseInsensitive);
@@ -123,6 +142,12 @@ void TfrmMain::SaveAppSettings()
         ini.WriteBool(kSection, kTimesKey, AdTerminalMain->ShowTimes());
     if (changed(kEscapedKey, !AdTerminalMain->Escaped()))
         ini.WriteBool(kSection, kEscapedKey, AdTerminalMain->Escaped());
-    if (changed(kStatusLineKey, LabelStatus->isHidden()))
-        ini.WriteBool(kSection, kStatusLineKey, !LabelStatus->isHidden());
+    if (changed(kStatusLineKey, !mnuStatusLine->isChecked()))
+        ini.WriteBool(kSection, kStatusLineKey, mnuStatusLine->isChecked());
+    const bool whole = mnuTextWhole->isChecked();
+    if (changed(kTextRuleKey, whole))
+        ini.WriteString(kSection, kTextRuleKey, whole ? kWhole : kAsReceived);
+    const bool rds = mnuPtyRds->isChecked();
+    if (changed(kPtyNamesKey, rds))
+        ini.WriteString(kSection, kPtyNamesKey, rds ? kRds : kRbds);
 }

@@ -27,10 +27,12 @@ QString openPortText(const TApdComPort& port)
 }
 } // namespace
 
+// The check mark holds the choice: the receiver strip, while shown, takes
+// the status line's place.
 void TfrmMain::SetStatusLineShown(bool on)
 {
-    LabelStatus->setVisible(on);
     mnuStatusLine->setChecked(on);
+    LabelStatus->setVisible(on && !ReceiverShown());
     if (on) {
         UpdateStatusLine();
         StatusTimer->start();

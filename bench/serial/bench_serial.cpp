@@ -2,7 +2,10 @@
 // the main window's WM_DATAPKT handler, write-to-handler latency, peak
 // memory over a million lines, and the CPU the open and close waits use.
 // Then the same stream through a network port: TCP senders on the loopback
-// interface, one and then four at once, into the same handler.
+// interface, one and then four at once, into the same handler. Last, a
+// port that carries RDS groups against a commands port, on one
+// pseudo-terminal in the same run: lines of the same length, echoed and
+// shown, the groups decoded as a radio decodes them.
 //
 //   build/bench/bench_serial [lines]      (default 1000000)
 
@@ -12,6 +15,8 @@
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/SerialDevices.h"
 #include "platform/serial/port/TickWait.h"
+#include "rds/GroupLine.h"
+#include "rds/RdsGroup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,6 +157,33 @@ void sendOverTcp(uint16_t port, const QByteArray& line, qint64 n)
     ::close(fd);
 }
 
+// 512 lines of 20 bytes as a station's stream of groups sends them (PS and
+// RT segments, LF-ended), or as command lines of the same length (CR-ended).
+QByteArray groupBlock()
+{
+    const QByteArray ps = "RADIO 7 ", rt = "Now playing: The Long Road Home by Kestrel Lane\r                ";
+    QByteArray block;
+    for (int i = 0; block.size() < 512 * 20; ++i) {
+        const int segment = i % 20;
+        const TRdsGroup g = segment < 4
+            ? MakeGroup(0xD318, quint16(0x0548 | segment), 0xE205,
+                        quint16(quint8(ps[segment * 2]) << 8 | quint8(ps[segment * 2 + 1])))
+            : MakeGroup(0xD318, quint16(0x2540 | (segment - 4)),
+                        quint16(quint8(rt[(segment - 4) * 4]) << 8 | quint8(rt[(segment - 4) * 4 + 1])),
+                        quint16(quint8(rt[(segment - 4) * 4 + 2]) << 8 | quint8(rt[(segment - 4) * 4 + 3])));
+        block += FormatGroupLine(g) + '\n';
+    }
+    return block;
+}
+
+QByteArray commandBlock()
+{
+    QByteArray block;
+    for (int i = 0; i < 512; ++i)
+        block += i % 2 ? "TEXT=Now playing...\r" : "PS=RADIO 7 ........\r";
+    return block;
+}
+
 void runUntil(TTap& tap, qint64 target)
 {
     QEventLoop loop;
@@ -277,6 +309,48 @@ int main(int argc, char* argv[])
     const double tcpFour = tcpRate(4);
     window.ClosePort();
 
+    // Groups against commands: rounds taken in turn, so that whatever else
+    // the machine does weighs on both alike; the median of each.
+    int groupsMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (groupsMaster < 0 || ::grantpt(groupsMaster) != 0 || ::unlockpt(groupsMaster) != 0) {
+        std::perror("posix_openpt");
+        return 1;
+    }
+    {
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const QByteArray slave = ptsname(groupsMaster);
+        f.write("[Devices]\r\nCOM47=" + slave + "\r\nCOM48=groups:" + slave + "\r\n");
+    }
+    const QByteArray groups = groupBlock(), commands = commandBlock();
+    auto kindRate = [&](int port, const QByteArray& block) {
+        window.ApdComPortMain->SetComNumber(port);
+        window.OpenPort();
+        if (!window.ApdComPortMain->Open())
+            return 0.0;
+        tap.count = 0;
+        std::thread feeder([&] {
+            for (qint64 sent = 0; sent < lines; sent += 512)
+                writeAll(groupsMaster, block.constData(), size_t(std::min<qint64>(512, lines - sent) * 20));
+        });
+        wall.restart();
+        runUntil(tap, lines);
+        const double rate = double(lines) / (wall.nsecsElapsed() / 1e9);
+        feeder.join();
+        window.ClosePort();
+        return rate;
+    };
+    constexpr int kRounds = 3;
+    std::vector<double> commandRates, groupRates;
+    for (int round = 0; round < kRounds; ++round) {
+        commandRates.push_back(kindRate(47, commands));
+        groupRates.push_back(kindRate(48, groups));
+    }
+    ::close(groupsMaster);
+    std::sort(commandRates.begin(), commandRates.end());
+    std::sort(groupRates.begin(), groupRates.end());
+    const double commandRate = commandRates[kRounds / 2], groupRate = groupRates[kRounds / 2];
+
     std::printf("serial link benchmark (pty master -> framer -> WM_DATAPKT)\n");
     std::printf("  lines:             %lld x %d bytes\n", lines, kLineBytes);
     std::printf("  throughput:        %.0f lines/s (%.1f MB/s), %.2f s, process CPU %.0f%% of one core\n", lines / secs,
@@ -286,6 +360,8 @@ int main(int argc, char* argv[])
     std::printf("  RSS: before %ld KB, after 10%% %ld KB, after all %ld KB, peak (ru_maxrss) %ld KB\n", rssBefore,
                 rssAt10, rssAfter, peakRssKb());
     std::printf("  TCP port:          %.0f lines/s from one sender, %.0f lines/s from four at once\n", tcpOne, tcpFour);
+    std::printf("  groups port:       %.0f lines/s against %.0f lines/s on a commands port (%.2fx), median of %d\n",
+                groupRate, commandRate, groupRate / commandRate, kRounds);
     std::printf("  OpenPort wait:     %.0f ms wall, %.1f ms CPU (%.1f%%)\n", openWall, openCpu,
                 100 * openCpu / openWall);
     std::printf("  ClosePort wait:    %.0f ms wall, %.1f ms CPU (%.1f%%)\n", closeWall, closeCpu,
@@ -303,6 +379,9 @@ int main(int argc, char* argv[])
     Metric("peak_rss_kb", peakRssKb(), "KB");
     Metric("tcp_lines_per_s", tcpOne, "lines/s");
     Metric("tcp4_lines_per_s", tcpFour, "lines/s");
+    Metric("groups_lines_per_s", groupRate, "lines/s");
+    Metric("groups_commands_lines_per_s", commandRate, "lines/s");
+    Metric("groups_over_commands", groupRate / commandRate, "x");
     Metric("open_wait_ms", openWall, "ms");
     Metric("open_wait_cpu_percent", 100 * openCpu / openWall, "%");
     Metric("close_wait_ms", closeWall, "ms");

@@ -164,7 +164,12 @@ private slots:
                               "Stop Cap&ture (disabled)", "-", "E&xit"}));
         QCOMPARE(describe(w.mnuEdit),
                  (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
-                              "Change Frequency Setting", "Radio Text Scroll Speed >", "Terminal Scroll-Back..."}));
+                              "Change Frequency Setting", "Radio Text Scroll Speed >", "Terminal Scroll-Back...", "-",
+                              "Receiver Text Rule >", "PTY Names >"}));
+        QCOMPARE(describe(w.mnuReceiverTextRule), (QStringList{"Whole [x]", "As Received [x]"}));
+        QCOMPARE(describe(w.mnuPtyNames), (QStringList{"RDS (Europe) [x]", "RBDS (North America) [x]"}));
+        QVERIFY(w.ReceiverTextRuleGroup->isExclusive() && w.PtyNamesGroup->isExclusive());
+        QVERIFY(w.mnuTextWhole->isChecked() && w.mnuPtyRds->isChecked());
         QCOMPARE(describe(w.mnuScrollSpeed),
                  (QStringList{"0.5 cps [x] #2000", "1 cps [x] #1000", "2 cps [x] #500", "3 cps [x] #333",
                               "4 cps [x] #250"}));

@@ -12,3 +12,4 @@ add_dependencies(test_installedlayout dialmira_help)
 # The terminal's views, scroll-back and clipboard through the window, and the
 # status line under it.
 dialmira_add_test(test_terminalviews ${CMAKE_CURRENT_LIST_DIR}/test_terminalviews.cpp)
+dialmira_add_test(test_receiver ${CMAKE_CURRENT_LIST_DIR}/test_receiver.cpp)

@@ -2,9 +2,12 @@
 // with its own settings file, started under a private X server, fed through
 // a real pseudo-terminal, driven by keyboard, and its settings file read
 // back after it closes.
+#include "app/FrontPanel.h"
 #include "capture/CaptureReader.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/IniFile.h"
+#include "rds/GroupLine.h"
+#include "rds/RdsGroup.h"
 #include "support/NetTestKit.h"
 #include "support/ScreenMatch.h"
 
@@ -211,6 +214,34 @@ int RtStep(const QImage& shot, const QByteArray& text, QPoint at)
     return -1;
 }
 
+// The legends over the display (ST ... EON) as the panel paints them, lit
+// as given, or as the picture has them.
+QImage Legends(const std::optional<TPanelIndicators>& lit)
+{
+    return TFrontPanel::Render(1.0, lit).copy(QRect(150, 58, 105, 12)).convertToFormat(QImage::Format_RGB32);
+}
+
+// Group lines, LF-ended, for PS name (8 characters) of station 3201 with
+// TP, TA, AF and the stereo bit, and a 14A group (other networks). Each
+// group repeats so that a group lost on the way does not matter.
+QByteArray StationGroups(const QByteArray& name)
+{
+    QByteArray lines;
+    for (int round = 0; round < 2; ++round) {
+        for (int segment = 0; segment < 4; ++segment) {
+            const quint16 b = quint16(0x0400 | 0x10 | 0x08 | (segment == 3 ? 0x04 : 0) | segment);
+            const quint16 d = quint16((quint8(name[segment * 2]) << 8) | quint8(name[segment * 2 + 1]));
+            lines += FormatGroupLine(MakeGroup(0x3201, b, 0xE205, d)) + '\n';
+        }
+        lines += FormatGroupLine(MakeGroup(0x3201, 0xE400, 0x2020, 0xD3C2)) + '\n';
+    }
+    return lines;
+}
+
+// Where the legends' top-left corner may stand on the screen: the window
+// at 0, 0, below its menu bar.
+const QRect kLegendsAt(145, 58, 15, 60);
+
 QString ReadIni(const QString& path, const QString& section, const QString& key)
 {
     return TIniFile(path).ReadString(section, key, QStringLiteral("<absent>"));
@@ -404,6 +435,69 @@ private slots:
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(playout.ClosedByPort());
         QVERIFY(!Net::SomethingListens(port));
+    }
+
+    // Groups over a real UDP socket: the PS decoded on the LED field and
+    // the indicators lit by the data on screen; closed, the picture again.
+    void aGroupsPortLightsThePanelByTheData()
+    {
+        QTemporaryDir folder;
+        const uint16_t port = Net::FreePort(SOCK_DGRAM);
+        const Session s(x_.Display());
+        QProcess app;
+        startOnPort(app, folder, 47, QStringLiteral("groups:udp:127.0.0.1:%1").arg(port));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(TPanelIndicators{}), kLegendsAt), 10000);
+
+        Net::SendDatagram(port, "<hex data>\n");
+        Net::SendDatagram(port, StationGroups("ON AIR  "));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("ON AIR  ", 8, 0), QRect(150, 60, 20, 80)), 10000);
+        // The RDS legend goes out two seconds after the last group: the
+        // station goes on sending while the screen is looked at.
+        const auto litWhileSending = [&] {
+            Net::SendDatagram(port, StationGroups("ON AIR  "));
+            return bool(
+                Find(s.Screenshot(), Legends(TPanelIndicators{true, true, true, true, true, true}), kLegendsAt));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(litWhileSending(), 10000);
+
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("l")}); // C&lose COM Port
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Legends(std::nullopt), kLegendsAt), 10000);
+        // A stop signal runs the stop sequence as File > Exit does.
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), SIGTERM);
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("Receiver Text Rule")),
+                 QStringLiteral("<absent>"));
+    }
+
+    // Groups through a pseudo-terminal; the text rule picked in the Edit
+    // menu shows a PS segment by segment, and is kept.
+    void aGroupsPortOnAPtyTakesTheTextRuleFromTheMenu()
+    {
+        QTemporaryDir folder;
+        Pty pty;
+        const Session s(x_.Display());
+        QProcess app;
+        startOnPort(app, folder, 48, QStringLiteral("groups:") + pty.SlavePath());
+        QTRY_VERIFY_WITH_TIMEOUT(pty.OpenedAsPort(), 10000);
+        QVERIFY(pty.Write(StationGroups("RADIO 7 ")));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("RADIO 7 ", 8, 0), QRect(150, 60, 20, 80)), 10000);
+
+        // Edit > Receiver Text Rule > As Received: the seventh item of the menu.
+        s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
+                QStringLiteral("Down"), QStringLiteral("Return")});
+        // A new station: its first segment shows at once, as an older radio shows it.
+        QVERIFY(pty.Write(FormatGroupLine(MakeGroup(0x3202, 0x0408, 0xE0CD, 0x4E45)) + "\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("NE      ", 8, 0), QRect(150, 60, 20, 80)), 10000);
+
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(ReadIni(folder.filePath(QStringLiteral("Sonavix.ini")), QStringLiteral("Application"),
+                         QStringLiteral("Receiver Text Rule")),
+                 QStringLiteral("as received"));
     }
 
     // More senders than the descriptor limit leaves room for: those beyond

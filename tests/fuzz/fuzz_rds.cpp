@@ -3,9 +3,12 @@
 // line reader and the decoder, under a display rule the input picks. The
 // chunks must give the same lines; every line must be bounded and hold no
 // line end; a group must write back as a line that reads as the same group;
-// the decoder's texts must stay within their sizes.
+// the decoder's texts must stay within their sizes. A port's devices turn
+// the same stream's line ends into CR (TLineEndsToCr) in the same chunks:
+// cut at CR, that must give the splitter's lines too.
 //
 // Input: [rule byte][cut count n][n cut sizes][stream].
+#include "platform/serial/device/LineEnds.h"
 #include "rds/GroupLine.h"
 #include "rds/LedText.h"
 #include "rds/RdsDecoder.h"
@@ -32,6 +35,25 @@ QList<QByteArray> split(const char* data, size_t size, const uint8_t* cuts, size
     }
     if (splitter.Pending() > TGroupLineSplitter::kMaxLineBytes)
         std::abort();
+    return lines;
+}
+
+// The lines a port hands on: line ends made CR in chunks, then cut at CR.
+QList<QByteArray> portLines(const char* data, size_t size, const uint8_t* cuts, size_t cutCount)
+{
+    TLineEndsToCr ends;
+    QByteArray out;
+    size_t pos = 0, cut = 0;
+    while (pos < size) {
+        size_t chunk = cutCount ? size_t(cuts[cut++ % cutCount]) + 1 : size - pos;
+        if (chunk > size - pos)
+            chunk = size - pos;
+        QByteArray bytes(data + pos, qsizetype(chunk));
+        out += bytes.left(ends.Translate(bytes.data(), bytes.size()));
+        pos += chunk;
+    }
+    QList<QByteArray> lines = out.split('\r');
+    lines.removeLast(); // what follows the last end is no line yet
     return lines;
 }
 
@@ -70,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QList<QByteArray> whole = split(stream, streamSize, nullptr, 0);
     if (split(stream, streamSize, cuts, cutCount) != whole)
+        std::abort();
+    if (portLines(stream, streamSize, cuts, cutCount) != whole)
         std::abort();
 
     TRdsDecoder decoder(rule);

@@ -179,9 +179,10 @@ std::chrono::milliseconds TNetworkDevice::SetNoticeInterval(std::chrono::millise
     return std::chrono::milliseconds(noticeIntervalMs.exchange(interval.count()));
 }
 
-TNetworkDevice::TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs)
+TNetworkDevice::TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs, TLineEnds lineEnds)
     : endpoint_(endpoint),
       shownAs_(shownAs),
+      lineEnds_(lineEnds),
       buffer_(kDatagramBytes),
       refused_(std::chrono::milliseconds(noticeIntervalMs)),
       pushedOut_(std::chrono::milliseconds(noticeIntervalMs)),
@@ -339,7 +340,7 @@ void TNetworkDevice::AcceptSenders(Clock::time_point now)
             PushOutTheSilentest(who, now);
             ++room;
         }
-        senders_.emplace(key, TSender{fd, who, TSenderLines(now), now});
+        senders_.emplace(key, TSender{fd, who, TSenderLines(now), now, {}});
     }
 }
 
@@ -466,9 +467,11 @@ void TNetworkDevice::TellCounts(bool all, Clock::time_point now)
 
 bool TNetworkDevice::ReceiveFrom(uint64_t key, TSender& sender, Clock::time_point now, QByteArray& out)
 {
-    const ssize_t n = ::recv(sender.fd, buffer_.data(), kSenderBytes, 0);
+    ssize_t n = ::recv(sender.fd, buffer_.data(), kSenderBytes, 0);
     if (n > 0) {
         sender.heard = now;
+        if (lineEnds_ == TLineEnds::Any)
+            n = sender.ends.Translate(buffer_.data(), n);
         if (!sender.lines.Feed(buffer_.data(), n, now, lineTimeout_, out))
             CloseSender(key, QStringLiteral("it sent more than 1 MiB without ending a line"));
         return true;
@@ -503,7 +506,9 @@ bool TNetworkDevice::ReceiveDatagrams(QByteArray& out)
             break; // none left
         }
         received |= n > 0;
-        AppendDatagram(buffer_.data(), n, out);
+        // A datagram is a line of its own (or several): its ends are its own.
+        const qsizetype size = lineEnds_ == TLineEnds::Any ? TLineEndsToCr().Translate(buffer_.data(), n) : n;
+        AppendDatagram(buffer_.data(), size, out);
     }
     return received;
 }
@@ -534,12 +539,12 @@ std::optional<TModemLines> TNetworkDevice::ModemLines() const
     return (listening_ ? mlCTS | mlDSR : 0) | (senders_.empty() ? 0 : mlDCD);
 }
 
-std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs)
+std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs, TLineEnds lineEnds)
 {
     const TNetworkEntry entry = ParseNetworkEntry(devicePath);
     if (!entry.Valid())
         throw EComPort(QStringLiteral("%1\nNot a network port: %2.\nPort: %3").arg(kNoDevice, entry.error, shownAs));
-    return std::make_unique<TNetworkDevice>(entry.endpoint, shownAs);
+    return std::make_unique<TNetworkDevice>(entry.endpoint, shownAs, lineEnds);
 }
 
 bool NetworkPortPresent(const QString& devicePath)

@@ -26,10 +26,16 @@
 // process has no room for; without even that the listener rests, and the
 // lamps say it does not listen, until a descriptor is free again.
 //
+// A port that carries RDS groups (TLineEnds::Any) takes lines ending with
+// LF, CR LF or CR: each sender's line ends, and each datagram's, are turned
+// into CR before its lines are cut, so that a sender's CR LF split across
+// two reads is still one end and no line of one sender meets another's.
+//
 // The lines a network port shows the lamps: CTS and DSR while it listens,
 // DCD while at least one TCP sender is connected; no ring, no breaks, no
 // line errors.
 
+#include "platform/serial/device/LineEnds.h"
 #include "platform/serial/device/PortDevice.h"
 #include "platform/serial/net/NetworkEntry.h"
 #include "platform/serial/net/NoticeRate.h"
@@ -61,7 +67,7 @@ public:
 
     // Listens (TCP) or binds (UDP) at the endpoint; shownAs names the port
     // in messages. Raises EComPort: ie_Open when the address is in use.
-    TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs);
+    TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs, TLineEnds lineEnds = TLineEnds::Cr);
     ~TNetworkDevice() override;
     TNetworkDevice(const TNetworkDevice&) = delete;
     TNetworkDevice& operator=(const TNetworkDevice&) = delete;
@@ -93,6 +99,7 @@ private:
         QString peer; // "127.0.0.1:40512", for the messages
         TSenderLines lines;
         Clock::time_point heard; // its last bytes, or its connecting
+        TLineEndsToCr ends;      // with TLineEnds::Any
     };
 
     void Listen();
@@ -122,6 +129,7 @@ private:
 
     TNetworkEndpoint endpoint_;
     QString shownAs_;
+    TLineEnds lineEnds_;
     int socket_ = -1; // the listening TCP socket, or the UDP socket
     int epoll_ = -1;
     int clock_ = -1;                      // a timerfd in the epoll set
@@ -139,7 +147,8 @@ private:
 
 // Opens a network port for a Devices value (IsNetworkEntry holds for it);
 // a malformed value raises ie_BadId with the reason.
-std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs);
+std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs,
+                                               TLineEnds lineEnds = TLineEnds::Cr);
 
 // A network port is present when it could listen where its value says, or
 // when something, this program included, listens there already, or when

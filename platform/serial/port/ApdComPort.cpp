@@ -87,6 +87,7 @@ void TApdComPort::SetOpen(bool open)
         lost_ = false;
         shownAs_.clear();
         devicePath_.clear();
+        traffic_ = TPortTraffic::Commands;
         generation_.Advance();
         generation_.Emit([&] { emit OpenChanged(false); });
         return;
@@ -101,7 +102,7 @@ void TApdComPort::SetOpen(bool open)
     const TPortDevices devices = TPortDevices::Read();
     const QString path = devices.DevicePath(config_.ComNumber);
     const QString shownAs = devices.DisplayName(config_.ComNumber);
-    if (path.isEmpty())
+    if (!devices.Kind(config_.ComNumber))
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
     std::unique_ptr<TPortDevice> device = opener_(path, shownAs, config_);
@@ -112,6 +113,7 @@ void TApdComPort::SetOpen(bool open)
     reader_->SetHoldSender(config_.HWFlowOptions & hwfUseDTR);
     shownAs_ = shownAs;
     devicePath_ = path;
+    traffic_ = devices.Traffic(config_.ComNumber);
     lost_ = false;
     generation_.Advance();
     generation_.Emit([&] { emit OpenChanged(true); });
