@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 bool isSeparator(QChar c) { return c == u' ' || c == u'\t' || c == u','; }
@@ -32,7 +34,7 @@ std::optional<TGroupSequence> ReadGroupSequence(QStringView text)
         if (int(sequence.Cycle.size()) > TGroupSequence::kMaxCycle)
             return std::nullopt;
     }
-    if (sequence.Cycle.empty())
+    if (std::find(sequence.Cycle.begin(), sequence.Cycle.end(), TGroupSlot::Ps) == sequence.Cycle.end())
         return std::nullopt;
     return sequence;
 }

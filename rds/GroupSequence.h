@@ -15,7 +15,8 @@
 // case, as encoders' sequence commands do (DEVA's SQC=0A,2A,10A): "0A 2A
 // 4A" is the default, 0A and 2A taking turns with the clock time each
 // minute; "0A 0A 2A" gives the PS twice the share; leaving out "4A" sends
-// no clock time. Up to kMaxCycle places; at least one 0A or 2A.
+// no clock time. Up to kMaxCycle places, at least one of them 0A: a station
+// sends its name.
 
 #include <QString>
 #include <QStringView>
@@ -34,8 +35,8 @@ struct TGroupSequence {
     friend bool operator==(const TGroupSequence&, const TGroupSequence&) = default;
 };
 
-// The sequence a text names; none for an empty text, a type other than 0A,
-// 2A and 4A, or more than kMaxCycle places.
+// The sequence a text names; none for a text without 0A, a type other than
+// 0A, 2A and 4A, or more than kMaxCycle places.
 std::optional<TGroupSequence> ReadGroupSequence(QStringView text);
 
 // The text form, "0A 2A 4A"; ReadGroupSequence reads it back.

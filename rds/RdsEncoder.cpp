@@ -25,6 +25,14 @@ qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) !
 
 quint16 word(quint8 high, quint8 low) { return quint16(high << 8 | low); }
 
+QString decoded(const quint8* codes, int count)
+{
+    QString text(count, QChar(u' '));
+    for (int i = 0; i < count; ++i)
+        text[i] = RdsCharset::ToUnicode(codes[i]);
+    return text;
+}
+
 } // namespace
 
 TRdsEncoder::Clock::duration TRdsEncoder::GroupsDuration(quint64 groups)
@@ -35,12 +43,19 @@ TRdsEncoder::Clock::duration TRdsEncoder::GroupsDuration(quint64 groups)
         std::chrono::nanoseconds(periods * kNanosecondsPerPeriod + rest * kNanosecondsPerPeriod / kGroupsPerPeriod));
 }
 
-TRdsEncoder::TRdsEncoder(TGroupSequence sequence) : sequence_(std::move(sequence))
+TRdsEncoder::TRdsEncoder(TGroupSequence sequence)
 {
-    if (sequence_.Cycle.empty())
-        sequence_.Cycle = TGroupSequence{}.Cycle;
+    SetSequence(std::move(sequence));
     ps_.fill(kBlank);
     rt_.fill(kBlank);
+}
+
+void TRdsEncoder::SetSequence(TGroupSequence sequence)
+{
+    sequence_ = std::move(sequence);
+    if (sequence_.Cycle.empty())
+        sequence_.Cycle = TGroupSequence{}.Cycle;
+    slot_ = 0;
 }
 
 void TRdsEncoder::Start(Clock::time_point start, const QDateTime& wallClock)
@@ -100,6 +115,18 @@ bool TRdsEncoder::setRtCodes(QByteArrayView codes)
 QByteArray TRdsEncoder::RtCodes() const
 {
     return QByteArray(reinterpret_cast<const char*>(rt_.data()), rtSegments_ * 4);
+}
+
+QString TRdsEncoder::PsText() const { return decoded(ps_.data(), int(ps_.size())); }
+
+QString TRdsEncoder::RtText() const
+{
+    QString text = decoded(rt_.data(), rtSegments_ > 0 ? rtLength_ : 0);
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 bool TRdsEncoder::Apply(const TEncoderCommand& command)

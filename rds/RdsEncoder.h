@@ -57,6 +57,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QString>
 #include <QStringView>
 
 #include <array>
@@ -117,6 +118,8 @@ public:
     // Groups sent since the start.
     quint64 GroupsSent() const { return sent_; }
 
+    // A new order, from the next group on, from the start of its cycle.
+    void SetSequence(TGroupSequence sequence);
     const TGroupSequence& Sequence() const { return sequence_; }
     quint16 Pi() const { return pi_; }
     int Pty() const { return pty_; }
@@ -130,6 +133,11 @@ public:
     QByteArray RtCodes() const;
     // The RadioText's A/B flag: true for B.
     bool RtFlag() const { return rtFlag_; }
+    // The texts as a radio shows them once it has received them whole
+    // (TRdsDecoder's Ps() and Rt()): the PS's 8 characters; the RadioText
+    // up to its end code without trailing blanks, empty when none is set.
+    QString PsText() const;
+    QString RtText() const;
 
 private:
     bool setPsCodes(QByteArrayView codes);

@@ -339,7 +339,8 @@ private slots:
             << "0a,2a" << std::optional(TGroupSequence{{S::Ps, S::Rt}, false});
         QTest::newRow("blanks and commas mixed")
             << " 0A, 0A ,\t2A " << std::optional(TGroupSequence{{S::Ps, S::Ps, S::Rt}, false});
-        QTest::newRow("4A first") << "4A 2A" << std::optional(TGroupSequence{{S::Rt}, true});
+        QTest::newRow("4A first") << "4A 0A 2A" << std::optional(TGroupSequence{});
+        QTest::newRow("no 0A: the name never sent") << "2A 4A" << none;
         QTest::newRow("PS only") << "0A" << std::optional(TGroupSequence{{S::Ps}, false});
         QTest::newRow("empty") << "" << none;
         QTest::newRow("only the clock") << "4A" << none;
