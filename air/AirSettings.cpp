@@ -48,7 +48,8 @@ TAirSettings Load(const TIniFile& ini, const QString& section)
     const TAirSettings defaults;
     TAirSettings settings;
     settings.ThroughTheAir = sameWord(ini.ReadString(section, kReceptionKey, kIdeal), kThroughTheAir);
-    settings.ErrorPercent = ReadErrorRate(ini.ReadString(section, kErrorRateKey, QString())).value_or(defaults.ErrorPercent);
+    settings.ErrorPercent =
+        ReadErrorRate(ini.ReadString(section, kErrorRateKey, QString())).value_or(defaults.ErrorPercent);
     settings.Seed = ReadSeed(ini.ReadString(section, kSeedKey, QString())).value_or(defaults.Seed);
     settings.Sequence = ReadGroupSequence(ini.ReadString(section, kSequenceKey, QString())).value_or(defaults.Sequence);
     return settings;

@@ -57,7 +57,8 @@ private slots:
             << QByteArray("[Application]\nReception=radio\nBlock Error Rate=51\nBlock Error Seed=-1\n"
                           "Group Sequence=2A 4A\n")
             << TAirSettings{};
-        QTest::newRow("rate as hex is no rate") << QByteArray("[Application]\nBlock Error Rate=0x10\n") << TAirSettings{};
+        QTest::newRow("rate as hex is no rate")
+            << QByteArray("[Application]\nBlock Error Rate=0x10\n") << TAirSettings{};
     }
     void load()
     {
@@ -87,16 +88,20 @@ private slots:
             TIniFile ini(path);
             AirSettings::Save(ini, kSection, chosen);
         }
-        QCOMPARE(readAll(path), before + "Reception=Through the air\nBlock Error Rate=20\nBlock Error Seed=7\n"
-                                         "Group Sequence=0A 2A\n");
+        QCOMPARE(readAll(path),
+                 before +
+                     "Reception=Through the air\nBlock Error Rate=20\nBlock Error Seed=7\n"
+                     "Group Sequence=0A 2A\n");
         QCOMPARE(AirSettings::Load(TIniFile(path), kSection), chosen);
 
         {
             TIniFile ini(path);
             AirSettings::Save(ini, kSection, TAirSettings{});
         }
-        QCOMPARE(readAll(path), before + "Reception=Ideal\nBlock Error Rate=0\nBlock Error Seed=1\n"
-                                         "Group Sequence=0A 2A 4A\n");
+        QCOMPARE(readAll(path),
+                 before +
+                     "Reception=Ideal\nBlock Error Rate=0\nBlock Error Seed=1\n"
+                     "Group Sequence=0A 2A 4A\n");
         QCOMPARE(AirSettings::Load(TIniFile(path), kSection), TAirSettings{});
     }
 

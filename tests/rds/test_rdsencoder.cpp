@@ -60,9 +60,10 @@ private slots:
             << station + QByteArrayList{"TEXT=Hi"} << 2 << "D318 0549 E0CD 4449";
         QTest::newRow("0A TA on, speech") << station + QByteArrayList{"TA=1", "MS=0"} << 0 << "D318 0550 E0CD 5241";
         QTest::newRow("0A TP off, PTY 31") << station + QByteArrayList{"TP=0", "PTY=31"} << 0 << "D318 03E8 E0CD 5241";
-        QTest::newRow("power-on state: PI C201, PTY 0, TP 0, music, blank PS") << QByteArrayList{} << 0
-                                                                                  << "C201 0008 E0CD 2020";
-        QTest::newRow("no RadioText yet: its place sends the next 0A") << QByteArrayList{} << 1 << "C201 0009 E0CD 2020";
+        QTest::newRow("power-on state: PI C201, PTY 0, TP 0, music, blank PS")
+            << QByteArrayList{} << 0 << "C201 0008 E0CD 2020";
+        QTest::newRow("no RadioText yet: its place sends the next 0A")
+            << QByteArrayList{} << 1 << "C201 0009 E0CD 2020";
         QTest::newRow("PI in lower case") << QByteArrayList{"PI=d3c2"} << 0 << "D3C2 0008 E0CD 2020";
         QTest::newRow("PS cut after eight") << QByteArrayList{"PS=ABCDEFGHIJ"} << 3 << "C201 000F E0CD 4748";
         QTest::newRow("PS from the LED text: euro (127), a umlaut (228)")
@@ -72,20 +73,20 @@ private slots:
         // Block B of 2A: 0010 0 TP PTY(5) flag segment(4).
         QTest::newRow("2A segment 0, flag A, the end code after the text")
             << station + QByteArrayList{"TEXT=Hi"} << 1 << "D318 2540 4869 0D20";
-        QTest::newRow("2A a text of one segment comes round") << station + QByteArrayList{"TEXT=Hi"} << 3
-                                                               << "D318 2540 4869 0D20";
+        QTest::newRow("2A a text of one segment comes round")
+            << station + QByteArrayList{"TEXT=Hi"} << 3 << "D318 2540 4869 0D20";
         QTest::newRow("2A flag B for the second text")
             << station + QByteArrayList{"TEXT=Hi", "RT1=Ho"} << 1 << "D318 2550 486F 0D20";
         QTest::newRow("2A flag A again for the third")
             << station + QByteArrayList{"TEXT=Hi", "RT1=Ho", "SONGTITLE=Hu"} << 1 << "D318 2540 4875 0D20";
         QTest::newRow("2A the same text again keeps its flag")
             << station + QByteArrayList{"TEXT=Hi", "TEXT=Hi"} << 1 << "D318 2540 4869 0D20";
-        QTest::newRow("2A segment 1 of a text of five") << station + QByteArrayList{"RT=8,0,Hello"} << 3
-                                                        << "D318 2541 6F0D 2020";
+        QTest::newRow("2A segment 1 of a text of five")
+            << station + QByteArrayList{"RT=8,0,Hello"} << 3 << "D318 2541 6F0D 2020";
         QTest::newRow("2A segment 15 of 64 characters, no end code")
             << station + QByteArrayList{"TEXT=" + k64} << 31 << "D318 254F 206F 6B2E";
-        QTest::newRow("2A TA does not go in 2A") << station + QByteArrayList{"TEXT=Hi", "TA=1"} << 1
-                                                 << "D318 2540 4869 0D20";
+        QTest::newRow("2A TA does not go in 2A")
+            << station + QByteArrayList{"TEXT=Hi", "TA=1"} << 1 << "D318 2540 4869 0D20";
     }
     void groupLayout()
     {
@@ -175,12 +176,12 @@ private slots:
                                            << QDateTime(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC) << -300;
         QTest::newRow("half an hour") << Wall(2024, 3, 15, 17, 29, 59, 950, 19800)
                                       << QDateTime(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC) << 330;
-        QTest::newRow("New Year in UTC, the day after") << Wall(2024, 12, 31, 23, 59, 59, 950)
-                                                        << QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC) << 0;
+        QTest::newRow("New Year in UTC, the day after")
+            << Wall(2024, 12, 31, 23, 59, 59, 950) << QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC) << 0;
         QTest::newRow("leap day") << Wall(2024, 2, 28, 23, 59, 59, 990)
                                   << QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC) << 0;
-        QTest::newRow("UTC hour 16 and over: its high bit in block C") << Wall(2024, 3, 15, 17, 59, 59, 950)
-                                                                       << QDateTime(QDate(2024, 3, 15), QTime(18, 0), Qt::UTC) << 0;
+        QTest::newRow("UTC hour 16 and over: its high bit in block C")
+            << Wall(2024, 3, 15, 17, 59, 59, 950) << QDateTime(QDate(2024, 3, 15), QTime(18, 0), Qt::UTC) << 0;
     }
     void clockTime()
     {
@@ -232,7 +233,8 @@ private slots:
         TRdsEncoder quiet(noClock);
         quiet.Start(kStart, wall);
         int clockGroups = 0;
-        quiet.SendDue(kStart + 10min, [&](const TRdsGroup& group, Clock::time_point) { clockGroups += group.Type() == 4; });
+        quiet.SendDue(kStart + 10min,
+                      [&](const TRdsGroup& group, Clock::time_point) { clockGroups += group.Type() == 4; });
         QCOMPARE(clockGroups, 0);
     }
 
@@ -414,8 +416,9 @@ private slots:
             // The basic table has no ^, ` or ~ (its 0x5E, 0x60, 0x7E are
             // bars), and no radio a level bar.
             const bool noRdsCharacter = drawn >= 151 || byte == '^' || byte == '`' || byte == '~';
-            QVERIFY2(shown == (noRdsCharacter ? 32 : drawn),
-                     qPrintable(QStringLiteral("byte %1: drawn %2, through the air %3").arg(byte).arg(drawn).arg(shown)));
+            QVERIFY2(
+                shown == (noRdsCharacter ? 32 : drawn),
+                qPrintable(QStringLiteral("byte %1: drawn %2, through the air %3").arg(byte).arg(drawn).arg(shown)));
         }
         // Case is kept where both cases exist.
         QCOMPARE(RdsEncoding::CodesOfLedText("\xE4\xC4\xF6\xD6\xFC\xDC"), QByteArray("\x91\xD1\x97\xD7\x99\xD9"));

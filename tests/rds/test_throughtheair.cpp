@@ -44,8 +44,9 @@ private slots:
             {"cut", "PS=LONGER NAME", "SONGTITLE=" + k64 + " and more", "LONGER N", QString::fromLatin1(k64)},
             {"empty", "PS=", "TEXT=", "        ", ""},
             {"blanks at the ends", "PS= ON AIR", "RT=8,0,  Traffic news   ", " ON AIR ", "  Traffic news"},
-            {"beyond ASCII", "PS=K\xE4lla \x7F"
-                             "5",
+            {"beyond ASCII",
+             "PS=K\xE4lla \x7F"
+             "5",
              "TEXT=Caf\x83 cr\x84me \xB1"
              "2\x93 \xDF\xDC\x92 $",
              QStringView(u"K\u00E4lla \u20AC5").toString(),
@@ -231,18 +232,19 @@ private slots:
         air.Tell({"PI=D318", "PS=RADIO 7", "TEXT=Hi"});
         air.Start();
         air.RunTo(kStart + DueAfter(11));
-        QCOMPARE(QString::fromLatin1(air.Lines), QStringLiteral("D318 0008 E0CD 5241\n"
-                                                                 "D318 2000 4869 0D20\n"
-                                                                 "---- 0009 E0CD 4449\n"
-                                                                 "D318 2000 4869 ----\n"
-                                                                 "D318 000A ---- 4F20\n"
-                                                                 "D318 2000 4869 0D20\n"
-                                                                 "D318 000F E0CD 3720\n"
-                                                                 "D318 2000 ---- 0D20\n"
-                                                                 "---- ---- E0CD 5241\n"
-                                                                 "---- 2000 4869 0D20\n"
-                                                                 "D318 0009 E0CD 4449\n"
-                                                                 "D318 2000 ---- ----\n"));
+        QCOMPARE(QString::fromLatin1(air.Lines),
+                 QStringLiteral("D318 0008 E0CD 5241\n"
+                                "D318 2000 4869 0D20\n"
+                                "---- 0009 E0CD 4449\n"
+                                "D318 2000 4869 ----\n"
+                                "D318 000A ---- 4F20\n"
+                                "D318 2000 4869 0D20\n"
+                                "D318 000F E0CD 3720\n"
+                                "D318 2000 ---- 0D20\n"
+                                "---- ---- E0CD 5241\n"
+                                "---- 2000 4869 0D20\n"
+                                "D318 0009 E0CD 4449\n"
+                                "D318 2000 ---- ----\n"));
 
         TRdsReception mild(5, 99), harsh(40, 99);
         int lostMild = 0, lostHarsh = 0;
@@ -253,7 +255,7 @@ private slots:
             lostMild += 4 - std::popcount(a);
             lostHarsh += 4 - std::popcount(b);
         }
-        QVERIFY2(lostMild > 1900 && lostMild < 2100, qPrintable(QString::number(lostMild)));   // 5 % of 40,000
+        QVERIFY2(lostMild > 1900 && lostMild < 2100, qPrintable(QString::number(lostMild)));      // 5 % of 40,000
         QVERIFY2(lostHarsh > 15700 && lostHarsh < 16300, qPrintable(QString::number(lostHarsh))); // 40 %
     }
 
