@@ -8,10 +8,14 @@
 // one write of at most the buffer's size is all a line can cost. When the
 // file cannot be written, the capture stops and says so once; the program
 // goes on.
+//
+// The same writer keeps the group stream of --groups-out: lines of text
+// appended as they are (AppendLine), the same way.
 
 #include "capture/CaptureFormat.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -28,13 +32,20 @@ public:
     static constexpr qsizetype kBufferLimit = 64 * 1024;
     using TClock = std::function<TCaptureTime()>;
 
+    // What the file holds: received lines (Append) or the group stream
+    // (AppendLine). Only the message that says it stopped differs.
+    enum class TContent { Capture, GroupStream };
+
     // Opens a regular file for appending, made if it is missing; nullptr
     // and the reason when it cannot be.
-    static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error);
+    static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error,
+                                                TContent content = TContent::Capture);
     ~TCaptureWriter() override;
 
     // Records one line as handed over from port COMn.
     void Append(quint16 port, const QByteArray& data);
+    // Appends one line of text as it is, and an LF.
+    void AppendLine(QByteArrayView line);
     // Writes what the buffer holds.
     void Flush();
     // Flushes and closes the file; nothing more is captured.
@@ -56,13 +67,17 @@ signals:
     void Failed(const QString& message);
 
 private:
-    TCaptureWriter(int fd, QString path, bool endsMidLine);
+    TCaptureWriter(int fd, QString path, bool endsMidLine, TContent content);
+    // What was appended goes out at once when the buffer is full, else
+    // within the flush interval.
+    void Appended();
     bool FollowPath();
     bool WriteAll(const QByteArray& bytes);
     void Fail(const QString& reason);
 
     int fd_;
     QString path_;
+    TContent content_;
     QByteArray buffer_;
     QTimer* timer_;
     int flushIntervalMs_ = kFlushIntervalMs;
