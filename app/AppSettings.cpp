@@ -1,4 +1,6 @@
 // The "Application" section of the settings file.
+#include "air/AirModel.h"
+#include "air/AirSettings.h"
 #include "app/WindowPlacement.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
@@ -72,6 +74,12 @@ void TfrmMain::LoadAppSettings()
     }
 
     SetSkinned(ini.ReadBool(kSection, QStringLiteral("Skinned"), true));
+
+    const TAirSettings air = AirSettings::Load(ini, kSection);
+    SetBlockErrorRate(air.ErrorPercent);
+    SetBlockErrorSeed(air.Seed);
+    SetGroupSequence(air.Sequence);
+    SetThroughTheAir(air.ThroughTheAir);
 }
 
 void TfrmMain::SaveAppSettings()
@@ -93,4 +101,8 @@ void TfrmMain::SaveAppSettings()
     ini.WriteBool(kSection, QStringLiteral("AutoOpenComPort"), mnuAutoOpenCOMPort->isChecked());
     ini.WriteBool(kSection, QStringLiteral("Skinned"), SkinDataMain->Active());
     ini.WriteString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()));
+
+    AirSettings::Save(
+        ini, kSection,
+        {ThroughTheAir(), int(AirModelMain->ErrorRate()), AirModelMain->Seed(), AirModelMain->Sequence()});
 }

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace {
 // Malformed lines reported one by one; a file that is no capture at all
 // would otherwise bury the terminal.
@@ -55,22 +57,46 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
             return 1;
         }
     }
+    if (!commandLine.GroupsOutFile.isEmpty()) {
+        // Two streams in one file would be neither; groups written into the
+        // file being replayed would come back as received lines.
+        for (const auto& [other, option] :
+             {std::pair(commandLine.CaptureFile, "--capture"), std::pair(commandLine.ReplayFile, "--replay")})
+            if (!other.isEmpty() && sameFile(commandLine.GroupsOutFile, other)) {
+                SayOnStandardError(QStringLiteral("'--groups-out' and '%1' name the same file '%2'")
+                                       .arg(QLatin1String(option), commandLine.GroupsOutFile));
+                return 2;
+            }
+        groupsOut_ = TCaptureWriter::Open(commandLine.GroupsOutFile, error, TCaptureWriter::TContent::GroupStream);
+        if (!groupsOut_) {
+            SayOnStandardError(
+                QStringLiteral("cannot open the groups file '%1': %2").arg(commandLine.GroupsOutFile, error));
+            return 1;
+        }
+    }
     return 0;
 }
 
 void TCaptureSession::StartCapture(TfrmMain& window)
 {
-    if (!writer_)
-        return;
     // Said on standard error at once, even when the last flush at close
     // fails; the message box waits for the event loop, not inside the
     // hand-over of a line.
-    QObject::connect(writer_.get(), &TCaptureWriter::Failed, &window, [&window](const QString& message) {
-        SayOnStandardError(message);
-        QMetaObject::invokeMethod(
-            &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
-    });
-    window.StartCapture(writer_.release());
+    const auto reportFailure = [&window](TCaptureWriter* writer) {
+        QObject::connect(writer, &TCaptureWriter::Failed, &window, [&window](const QString& message) {
+            SayOnStandardError(message);
+            QMetaObject::invokeMethod(
+                &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
+        });
+    };
+    if (writer_) {
+        reportFailure(writer_.get());
+        window.StartCapture(writer_.release());
+    }
+    if (groupsOut_) {
+        reportFailure(groupsOut_.get());
+        window.StartGroupsOut(groupsOut_.release());
+    }
 }
 
 void TCaptureSession::StartReplay(TfrmMain& window)

@@ -1,7 +1,8 @@
 #pragma once
-// What --capture and --replay ask of one run: the files opened before the
-// window exists, so that one that cannot be opened stops the program at
-// once, then handed to the main window with their reports wired up.
+// What --capture, --replay and --groups-out ask of one run: the files
+// opened before the window exists, so that one that cannot be opened stops
+// the program at once, then handed to the main window with their reports
+// wired up.
 
 #include <QString>
 
@@ -21,16 +22,18 @@ public:
 
     // Opens the files the command line names. Returns 0 when all are open;
     // otherwise says why on standard error and returns the exit status: 1
-    // for a file that cannot be opened, 2 for one file named by both options.
+    // for a file that cannot be opened, 2 for one file named by two options.
     int Open(const TCommandLine& commandLine);
 
-    // The window records every line handed over from now on.
+    // The window records every line handed over from now on, and every
+    // group its encoder model sends.
     void StartCapture(TfrmMain& window);
     // The window is fed the captured lines, beginning when the event loop runs.
     void StartReplay(TfrmMain& window);
 
 private:
     std::unique_ptr<TCaptureWriter> writer_;
+    std::unique_ptr<TCaptureWriter> groupsOut_;
     std::unique_ptr<TCaptureReader> reader_;
     QString replayFile_;
     double speed_ = 1.0;

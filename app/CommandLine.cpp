@@ -61,6 +61,8 @@ const TOption kOptions[] = {
      [](TCommandLine& c, const QString& v) { setFile(c, c.ReplayFile, "--replay", v); }},
     {"--speed", nullptr, "FACTOR", "replay FACTOR times as fast (0: at once)",
      [](TCommandLine& c, const QString& v) { setSpeed(c, v); }},
+    {"--groups-out", nullptr, "FILE", "append the RDS groups the encoder model sends to FILE",
+     [](TCommandLine& c, const QString& v) { setFile(c, c.GroupsOutFile, "--groups-out", v); }},
 };
 
 // Qt's own options, which Qt takes with one dash or two; those that take a

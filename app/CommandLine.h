@@ -24,6 +24,9 @@ struct TCommandLine {
     QString ReplayFile;
     double ReplaySpeed = 1.0;
     bool SpeedGiven = false;
+    // --groups-out FILE: the encoder model's groups are appended to FILE,
+    // one group line each.
+    QString GroupsOutFile;
 };
 
 // Reads the arguments after the program's name.

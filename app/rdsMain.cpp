@@ -1,5 +1,6 @@
 #include "app/rdsMain.h"
 
+#include "air/AirModel.h"
 #include "app/FrontPanel.h"
 #include "app/MainLayout.h"
 #include "common/tbDlg.h"
@@ -255,6 +256,11 @@ void TfrmMain::CreateControls()
     SkinDataMain->setObjectName(QStringLiteral("SkinDataMain"));
     HelpRouterMain = new THelpRouter(this);
     HelpRouterMain->setObjectName(QStringLiteral("HelpRouterMain"));
+    AirModelMain = new TAirModel(this);
+    AirModelMain->setObjectName(QStringLiteral("AirModelMain"));
+    // The model's timer delivers its groups: each handled as an event is.
+    AirModelMain->SetGroupSink(
+        [this](const TRdsGroup& group, TAirModel::Clock::time_point) { Guarded([&] { AirGroup(group); }); });
 }
 
 void TfrmMain::CreateMenus()
@@ -312,6 +318,7 @@ void TfrmMain::CreateMenus()
     }
     mnuCloseCOMPort->setEnabled(false);
     CreateScrollSpeedMenu();
+    CreateReceptionMenu();
 }
 
 // "Radio Text Scroll Speed": five radio items (group 100) whose tags are
@@ -344,6 +351,36 @@ void TfrmMain::CreateScrollSpeedMenu()
         this->*s.field = a;
     }
     mnu02cps->setChecked(true);
+}
+
+// "Reception" at the end of the Edit menu: "Ideal" or "Through the air"
+// (radio items), then the reception's block errors and the encoder model's
+// group sequence, each asked for in an input query.
+void TfrmMain::CreateReceptionMenu()
+{
+    N6 = mnuEdit->addSeparator();
+    N6->setObjectName(QStringLiteral("N6"));
+    mnuReception = mnuEdit->addMenu(QStringLiteral("Reception"));
+    mnuReception->setObjectName(QStringLiteral("mnuReception"));
+    ReceptionGroup = new QActionGroup(this);
+    ReceptionGroup->setObjectName(QStringLiteral("ReceptionGroup"));
+    ReceptionGroup->setExclusive(true);
+    const TMenuItem items[] = {
+        {&TfrmMain::mnuIdeal, "mnuIdeal", "Ideal", on(&TfrmMain::mnuReceptionClick), TMark::SetByHandler},
+        {&TfrmMain::mnuThroughTheAir, "mnuThroughTheAir", "Through the air", on(&TfrmMain::mnuReceptionClick),
+         TMark::SetByHandler},
+        {&TfrmMain::N7, "N7"},
+        {&TfrmMain::mnuBlockErrorRate, "mnuBlockErrorRate", "Block Error Rate...",
+         on(&TfrmMain::mnuBlockErrorRateClick)},
+        {&TfrmMain::mnuBlockErrorSeed, "mnuBlockErrorSeed", "Block Error Seed...",
+         on(&TfrmMain::mnuBlockErrorSeedClick)},
+        {&TfrmMain::mnuGroupSequence, "mnuGroupSequence", "Group Sequence...", on(&TfrmMain::mnuGroupSequenceClick)},
+    };
+    for (const TMenuItem& item : items)
+        this->*item.field = addMenuItem(this, mnuReception, item);
+    ReceptionGroup->addAction(mnuIdeal);
+    ReceptionGroup->addAction(mnuThroughTheAir);
+    mnuIdeal->setChecked(true);
 }
 
 int TfrmMain::Height() const { return State.OuterHeight; }

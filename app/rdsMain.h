@@ -21,6 +21,7 @@ class TApdComPort;
 class TApdDataPacket;
 class TApdSLController;
 class TApdStatusLight;
+class TAirModel;
 class TCaptureReplay;
 class TCaptureWriter;
 class TClickLabel;
@@ -31,6 +32,9 @@ class TFrontPanel;
 class THelpRouter;
 class TMMLEDLABEL;
 class TSkinData;
+struct TDisplayChange;
+struct TGroupSequence;
+struct TRdsGroup;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -116,6 +120,29 @@ public:
     // --- About dialog (app/about/ShowAbout.cpp) ---
     void ShowAbout();
 
+    // --- reception through the air (app/display/AirPanel.cpp) ---
+    // "Ideal" shows what the encoder was told, at once and in full.
+    // "Through the air" gives each PS and RT to the encoder's model
+    // (AirModelMain) instead of the fields, and the panel shows what the
+    // receiver decodes of the groups it sends. The model is told every
+    // line in either mode, and sends while its groups go somewhere: through
+    // the air, or to the --groups-out file.
+    bool ThroughTheAir() const;
+    void SetThroughTheAir(bool on);
+    void SetBlockErrorRate(int percent);
+    void SetBlockErrorSeed(quint32 seed);
+    void SetGroupSequence(const TGroupSequence& sequence);
+    // A received command line as the encoder's model takes it.
+    void TellAirModel(const QByteArray& line, const TDisplayChange& change);
+    // One group the model sent, as received.
+    void AirGroup(const TRdsGroup& group);
+    // --groups-out: the window takes the writer and keeps it until it closes.
+    void StartGroupsOut(TCaptureWriter* writer);
+    void mnuReceptionClick(QAction* sender);
+    void mnuBlockErrorRateClick();
+    void mnuBlockErrorSeedClick();
+    void mnuGroupSequenceClick();
+
     // Child controls, as the form designer would publish them.
     QWidget* PanelBottom = nullptr;
     TApdStatusLight* ApdStatusLight1 = nullptr;
@@ -146,6 +173,8 @@ public:
     TCaptureReplay* ReplayMain = nullptr;        // only with --replay
     TSkinData* SkinDataMain = nullptr;
     THelpRouter* HelpRouterMain = nullptr;
+    TAirModel* AirModelMain = nullptr;       // the encoder's model and the reception
+    TCaptureWriter* GroupsOutMain = nullptr; // only with --groups-out
 
     QMenu* mnuFile = nullptr;
     QAction* mnuOpenCOMPort = nullptr;
@@ -174,6 +203,15 @@ public:
     QAction* mnuHelpContents = nullptr;
     QAction* N2 = nullptr;
     QAction* About1 = nullptr;
+    QAction* N6 = nullptr;
+    QMenu* mnuReception = nullptr;
+    QActionGroup* ReceptionGroup = nullptr;
+    QAction* mnuIdeal = nullptr;
+    QAction* mnuThroughTheAir = nullptr;
+    QAction* N7 = nullptr;
+    QAction* mnuBlockErrorRate = nullptr;
+    QAction* mnuBlockErrorSeed = nullptr;
+    QAction* mnuGroupSequence = nullptr;
 
 protected:
     bool event(QEvent* e) override;
@@ -191,4 +229,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateScrollSpeedMenu();
+    void CreateReceptionMenu();
+    // On the air while its groups go somewhere.
+    void UpdateAirModelOnAir();
 };

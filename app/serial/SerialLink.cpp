@@ -2,6 +2,7 @@
 // hand-over of a line (captured, replayed), File menu.
 #include "app/rdsMain.h"
 
+#include "air/AirModel.h"
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
 #include "handover/DataPacket.h"
@@ -88,6 +89,9 @@ void TfrmMain::StopCaptureAndReplay()
         ReplayMain->Stop();
     if (CaptureMain)
         CaptureMain->Close();
+    AirModelMain->SetOnAir(false);
+    if (GroupsOutMain)
+        GroupsOutMain->Close();
 }
 
 void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }

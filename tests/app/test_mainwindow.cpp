@@ -162,7 +162,11 @@ private slots:
         QCOMPARE(describe(w.mnuFile), (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "E&xit"}));
         QCOMPARE(describe(w.mnuEdit),
                  (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
-                              "Change Frequency Setting", "Radio Text Scroll Speed >"}));
+                              "Change Frequency Setting", "Radio Text Scroll Speed >", "-", "Reception >"}));
+        QCOMPARE(describe(w.mnuReception),
+                 (QStringList{"Ideal [x]", "Through the air [x]", "-", "Block Error Rate...", "Block Error Seed...",
+                              "Group Sequence..."}));
+        QVERIFY(w.ReceptionGroup->isExclusive());
         QCOMPARE(describe(w.mnuScrollSpeed),
                  (QStringList{"0.5 cps [x] #2000", "1 cps [x] #1000", "2 cps [x] #500", "3 cps [x] #333",
                               "4 cps [x] #250"}));
