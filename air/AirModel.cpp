@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 TAirModel::TAirModel(QObject* parent)
     : QObject(parent), timer_(new QTimer(this)), steady_(&Clock::now), wall_(&QDateTime::currentDateTime)
@@ -33,27 +34,29 @@ void TAirModel::SetOnAir(bool on)
 void TAirModel::Retune()
 {
     radio_.Reset();
-    if (onAir_ && !running_)
+    if (onAir_ && told_ && !running_)
         start();
 }
 
 void TAirModel::SetPs(QByteArrayView text)
 {
     beforeChange();
-    changed(encoder_.SetPs(text));
+    changed(encoder_.SetPs(text) | firstTold());
 }
 
 void TAirModel::SetRt(QByteArrayView text)
 {
     beforeChange();
-    changed(encoder_.SetRt(text));
+    changed(encoder_.SetRt(text) | firstTold());
 }
 
 void TAirModel::Apply(const TEncoderCommand& command)
 {
     beforeChange();
-    changed(encoder_.Apply(command));
+    changed(encoder_.Apply(command) | firstTold());
 }
+
+bool TAirModel::firstTold() { return !std::exchange(told_, true); }
 
 void TAirModel::SetSequence(const TGroupSequence& sequence)
 {
@@ -85,7 +88,7 @@ void TAirModel::beforeChange()
 
 void TAirModel::changed(bool didChange)
 {
-    if (didChange && onAir_ && !running_)
+    if (didChange && onAir_ && told_ && !running_)
         start();
 }
 

@@ -9,7 +9,8 @@
 // holds them whether or not it is on the air, so that going on the air
 // later sends what is true then.
 //
-// It sends only while there is something to send. A radio of its own, a
+// It sends only while there is something to send: nothing before it has
+// been told anything. A radio of its own, a
 // decoder under the whole rule that receives the same groups as the radio
 // shown, tells when that is over: once the radio shows the PS and the
 // RadioText as they were told, with PI, PTY, TP, TA and music/speech, the
@@ -95,6 +96,9 @@ private:
     // Groups due before a change carry what was true before it.
     void beforeChange();
     void changed(bool didChange);
+    // True at the first thing told: the encoder's power-on state then goes
+    // out too.
+    bool firstTold();
     void start();
     bool radioHasItAll() const;
     void arm();
@@ -107,6 +111,7 @@ private:
     TSteadyClock steady_;
     TWallClock wall_;
     bool onAir_ = false;
+    bool told_ = false;    // told anything yet: before that, nothing to send
     bool running_ = false; // started and not yet settled
     quint64 groups_ = 0;
 };

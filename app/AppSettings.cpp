@@ -8,6 +8,8 @@
 #include "platform/base/Cp1252.h"
 #include "platform/base/IniFile.h"
 #include "platform/widgets/SkinData.h"
+#include "rds/ProgrammeType.h"
+#include "rds/RdsText.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -16,6 +18,19 @@
 namespace {
 
 const QString kSection = QStringLiteral("Application");
+
+// The receiver's choices for RDS groups are kept as words. A file gets
+// them only once a choice differs from the default or the file has them
+// already, so a user who never picks one keeps the file the program has
+// always written.
+const QString kTextRuleKey = QStringLiteral("Receiver Text Rule");
+const QString kWhole = QStringLiteral("whole");
+const QString kAsReceived = QStringLiteral("as received");
+const QString kPtyNamesKey = QStringLiteral("PTY Names");
+const QString kRds = QStringLiteral("RDS");
+const QString kRbds = QStringLiteral("RBDS");
+
+bool sameWord(const QString& a, const QString& b) { return a.trimmed().compare(b, Qt::CaseInsensitive) == 0; }
 
 // Full monitor rectangles (not work areas), in the system's order.
 QList<QRect> Monitors()
@@ -75,6 +90,11 @@ void TfrmMain::LoadAppSettings()
 
     SetSkinned(ini.ReadBool(kSection, QStringLiteral("Skinned"), true));
 
+    // Any other word is the default.
+    SetReceiverTextRule(sameWord(ini.ReadString(kSection, kTextRuleKey, kWhole), kAsReceived) ? TDisplayRule::AsReceived
+                                                                                              : TDisplayRule::Whole);
+    SetPtyNames(sameWord(ini.ReadString(kSection, kPtyNamesKey, kRds), kRbds) ? TPtyTable::Rbds : TPtyTable::Rds);
+
     const TAirSettings air = AirSettings::Load(ini, kSection);
     SetBlockErrorRate(air.ErrorPercent);
     SetBlockErrorSeed(air.Seed);
@@ -101,6 +121,17 @@ void TfrmMain::SaveAppSettings()
     ini.WriteBool(kSection, QStringLiteral("AutoOpenComPort"), mnuAutoOpenCOMPort->isChecked());
     ini.WriteBool(kSection, QStringLiteral("Skinned"), SkinDataMain->Active());
     ini.WriteString(kSection, QStringLiteral("StnFreq"), FromCaption(mmLabelFreq->Caption()));
+
+    const QStringList keys = ini.ReadSection(kSection);
+    const auto keep = [&](const QString& key, bool isDefault) {
+        return !isDefault || keys.contains(key, Qt::CaseInsensitive);
+    };
+    const bool whole = mnuTextWhole->isChecked();
+    if (keep(kTextRuleKey, whole))
+        ini.WriteString(kSection, kTextRuleKey, whole ? kWhole : kAsReceived);
+    const bool rds = mnuPtyRds->isChecked();
+    if (keep(kPtyNamesKey, rds))
+        ini.WriteString(kSection, kPtyNamesKey, rds ? kRds : kRbds);
 
     AirSettings::Save(
         ini, kSection,

@@ -4,11 +4,15 @@
 #include "app/rdsMain.h"
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
+#include "capture/GroupLog.h"
+#include "handover/DataPacket.h"
 #include "platform/base/Errors.h"
 #include "platform/base/StandardError.h"
+#include "platform/serial/port/SerialDevices.h"
 
 #include <QFile>
 
+#include <array>
 #include <sys/stat.h>
 
 #include <utility>
@@ -34,7 +38,7 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
 {
     QString error;
     if (!commandLine.ReplayFile.isEmpty()) {
-        reader_ = TCaptureReader::Open(commandLine.ReplayFile, error);
+        reader_ = OpenReplayFile(commandLine.ReplayFile, groupLog_, error);
         if (!reader_) {
             SayOnStandardError(
                 QStringLiteral("cannot read the replay file '%1': %2").arg(commandLine.ReplayFile, error));
@@ -103,9 +107,19 @@ void TCaptureSession::StartReplay(TfrmMain& window)
 {
     if (!reader_)
         return;
-    auto* replay = new TCaptureReplay(std::move(reader_), speed_, [&window](const TCapturedLine& line) {
-        Guarded([&] { window.HandOverLine(line.Port, line.Data); });
-    });
+    // A log's lines are groups; a captured line is a group line when the
+    // port it came from carries groups here, as the Devices section says
+    // now.
+    std::array<bool, kMaxPortNumber + 1> groupPorts{};
+    const TPortDevices devices = TPortDevices::Read();
+    for (int n = 1; n <= kMaxPortNumber; ++n)
+        groupPorts[size_t(n)] = devices.Traffic(n) == TPortTraffic::Groups;
+    const bool groupLog = groupLog_;
+    auto* replay =
+        new TCaptureReplay(std::move(reader_), speed_, [&window, groupLog, groupPorts](const TCapturedLine& line) {
+            const bool groups = groupLog || (line.Port <= kMaxPortNumber && groupPorts[line.Port]);
+            Guarded([&] { window.ReplayLine(line.Port, line.Data, groups ? TLineKind::Group : TLineKind::Command); });
+        });
     const QString file = replayFile_;
     QObject::connect(replay, &TCaptureReplay::Malformed, replay, [file, replay](qint64 lineNumber, const QString& why) {
         if (replay->LinesSkipped() <= kMalformedReported)

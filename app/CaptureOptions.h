@@ -8,8 +8,8 @@
 
 #include <memory>
 
-class TCaptureReader;
 class TCaptureWriter;
+class TReplaySource;
 class TfrmMain;
 struct TCommandLine;
 
@@ -34,7 +34,8 @@ public:
 private:
     std::unique_ptr<TCaptureWriter> writer_;
     std::unique_ptr<TCaptureWriter> groupsOut_;
-    std::unique_ptr<TCaptureReader> reader_;
+    std::unique_ptr<TReplaySource> reader_;
+    bool groupLog_ = false; // the replay file is a log of bare group lines
     QString replayFile_;
     double speed_ = 1.0;
 };

@@ -131,7 +131,7 @@ void drawKnob(QPainter& p, QPointF c, qreal radius, qreal pointerDegrees)
     p.drawEllipse(dot, 2.2, 2.2);
 }
 
-void drawDisplayWindow(QPainter& p)
+void drawDisplayWindow(QPainter& p, const std::optional<TPanelIndicators>& lit)
 {
     const QRectF w = kDisplayWindow;
     // Bezel, then the smoked glass.
@@ -147,15 +147,17 @@ void drawDisplayWindow(QPainter& p)
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(w.left() + 6, w.bottom() + 3.5), QPointF(w.right() - 6, w.bottom() + 3.5));
 
-    // Status legends above the fields, as a receiver's display shows them.
+    // Status legends above the fields, as a receiver's display shows them:
+    // as the picture has them, or lit by decoded data.
     p.setFont(legendFont(7));
     const QColor on(0x4f, 0xc8, 0xff), off(0x1f, 0x3a, 0x4c);
+    const TPanelIndicators shown = lit.value_or(TPanelIndicators{true, true, true, false, false, false});
     const struct {
         const char* text;
         qreal x;
         bool lit;
-    } legends[] = {{"ST", 157, true},  {"RDS", 172, true}, {"AF", 192, true},
-                   {"TA", 207, false}, {"TP", 221, false}, {"EON", 235, false}};
+    } legends[] = {{"ST", 157, shown.St}, {"RDS", 172, shown.Rds}, {"AF", 192, shown.Af},
+                   {"TA", 207, shown.Ta}, {"TP", 221, shown.Tp},   {"EON", 235, shown.Eon}};
     for (const auto& l : legends) {
         p.setPen(l.lit ? on : off);
         p.drawText(QPointF(l.x, 67.5), QString::fromLatin1(l.text));
@@ -257,7 +259,7 @@ TFrontPanel::TFrontPanel(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage TFrontPanel::Render(qreal devicePixelRatio)
+QImage TFrontPanel::Render(qreal devicePixelRatio, const std::optional<TPanelIndicators>& lit)
 {
     QImage img(qCeil(PictureWidth * devicePixelRatio), qCeil(PictureHeight * devicePixelRatio),
                QImage::Format_ARGB32_Premultiplied);
@@ -268,17 +270,26 @@ QImage TFrontPanel::Render(qreal devicePixelRatio)
     p.setRenderHint(QPainter::TextAntialiasing);
     drawChassis(p);
     drawDiscSlot(p);
-    drawDisplayWindow(p);
+    drawDisplayWindow(p, lit);
     drawButtons(p);
     drawKnob(p, kKnobCentre, 30, 225);
     return img;
+}
+
+void TFrontPanel::SetIndicators(const std::optional<TPanelIndicators>& lit)
+{
+    if (lit == lit_)
+        return;
+    lit_ = lit;
+    cache_ = QImage();
+    update();
 }
 
 void TFrontPanel::paintEvent(QPaintEvent*)
 {
     const qreal dpr = devicePixelRatioF();
     if (cache_.isNull() || !qFuzzyCompare(cache_.devicePixelRatio(), dpr))
-        cache_ = Render(dpr);
+        cache_ = Render(dpr, lit_);
     QPainter p(this);
     p.drawImage(QPointF(0, 0), cache_);
 }

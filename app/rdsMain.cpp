@@ -3,6 +3,8 @@
 #include "air/AirModel.h"
 #include "app/FrontPanel.h"
 #include "app/MainLayout.h"
+#include "app/RdsReceiver.h"
+#include "app/ReceiverStrip.h"
 #include "common/tbDlg.h"
 #include "display/MMLedLabel.h"
 #include "handover/DataPacket.h"
@@ -31,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -230,6 +233,13 @@ void TfrmMain::CreateControls()
         lamp->setAccessibleName(QString::fromLatin1(hints[i]));
         *lamps[i] = lamp;
     }
+    // Right of the lamps, while the receiver is shown.
+    ReceiverStrip = new TReceiverStrip(PanelBottom);
+    ReceiverStrip->setObjectName(QStringLiteral("ReceiverStrip"));
+    ReceiverStrip->setGeometry(156, 1, ClientWidth - 156 - 8, BottomHeight - 2);
+    ReceiverStrip->setFont(DialogFont());
+    ReceiverStrip->setAccessibleName(QStringLiteral("Decoded RDS"));
+    ReceiverStrip->hide();
     column->addWidget(PanelBottom);
     setCentralWidget(central);
 
@@ -248,6 +258,19 @@ void TfrmMain::CreateControls()
     // Lines change the terminal and the LED fields batch after batch; the
     // screen gets one frame of them at a time.
     FramePacer = new TFramePacer(this);
+    // The port tells when it opens what it carries: groups bring up the
+    // receiver.
+    connect(ApdComPortMain, &TApdComPort::OpenChanged, this,
+            [this](bool open) { Guarded([&] { PortOpenChanged(open); }); });
+    RdsReceiverMain = new TRdsReceiver(this);
+    RdsReceiverMain->setObjectName(QStringLiteral("RdsReceiverMain"));
+    ReceiverStrip->SetRows([this] { return RdsReceiverMain->StripRows(); });
+    connect(RdsReceiverMain, &TRdsReceiver::TimeChanged, this, [this](unsigned changes) {
+        Guarded([&] {
+            if (ReceiverShown())
+                ShowReceived(changes);
+        });
+    });
     ApdSLControllerMain = new TApdSLController(this);
     ApdSLControllerMain->setObjectName(QStringLiteral("ApdSLControllerMain"));
     ApdSLControllerMain->Lights = {ApdStatusLight1, ApdStatusLight2, ApdStatusLight3, ApdStatusLight4,
@@ -318,6 +341,7 @@ void TfrmMain::CreateMenus()
     }
     mnuCloseCOMPort->setEnabled(false);
     CreateScrollSpeedMenu();
+    CreateReceiverMenus();
     CreateReceptionMenu();
 }
 
@@ -353,13 +377,51 @@ void TfrmMain::CreateScrollSpeedMenu()
     mnu02cps->setChecked(true);
 }
 
-// "Reception" at the end of the Edit menu: "Ideal" or "Through the air"
-// (radio items), then the reception's block errors and the encoder model's
+// Two choices for the receiver of RDS groups, each a submenu of radio items
+// at the end of the Edit menu: when a decoded text is shown, and which
+// names the programme types go by.
+void TfrmMain::CreateReceiverMenus()
+{
+    N5 = mnuEdit->addSeparator();
+    N5->setObjectName(QStringLiteral("N5"));
+    struct TChoice {
+        QAction* TfrmMain::*field;
+        const char* name;
+        const char* caption;
+    };
+    const auto radioMenu = [this](QMenu* TfrmMain::*menuField, const char* name, const char* caption,
+                                  QActionGroup* TfrmMain::*groupField, void (TfrmMain::*click)(QAction*),
+                                  std::initializer_list<TChoice> choices) {
+        QMenu* menu = mnuEdit->addMenu(QString::fromLatin1(caption));
+        menu->setObjectName(QString::fromLatin1(name));
+        this->*menuField = menu;
+        auto* group = new QActionGroup(this);
+        group->setExclusive(true);
+        this->*groupField = group;
+        for (const TChoice& choice : choices) {
+            QAction* a = menu->addAction(QString::fromLatin1(choice.caption));
+            a->setObjectName(QString::fromLatin1(choice.name));
+            a->setCheckable(true);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, a, click] { Guarded([&] { (this->*click)(a); }); });
+            this->*choice.field = a;
+        }
+        menu->actions().constFirst()->setChecked(true);
+    };
+    radioMenu(&TfrmMain::mnuReceiverTextRule, "mnuReceiverTextRule", "Receiver Text Rule",
+              &TfrmMain::ReceiverTextRuleGroup, &TfrmMain::mnuReceiverTextRuleClick,
+              {{&TfrmMain::mnuTextWhole, "mnuTextWhole", "Whole"},
+               {&TfrmMain::mnuTextAsReceived, "mnuTextAsReceived", "As Received"}});
+    radioMenu(&TfrmMain::mnuPtyNames, "mnuPtyNames", "PTY Names", &TfrmMain::PtyNamesGroup, &TfrmMain::mnuPtyNamesClick,
+              {{&TfrmMain::mnuPtyRds, "mnuPtyRds", "RDS (Europe)"},
+               {&TfrmMain::mnuPtyRbds, "mnuPtyRbds", "RBDS (North America)"}});
+}
+
+// "Reception" at the end of the Edit menu, with the receiver's choices:
+// "Ideal" or "Through the air" (radio items), then the reception's block errors and the encoder model's
 // group sequence, each asked for in an input query.
 void TfrmMain::CreateReceptionMenu()
 {
-    N6 = mnuEdit->addSeparator();
-    N6->setObjectName(QStringLiteral("N6"));
     mnuReception = mnuEdit->addMenu(QStringLiteral("Reception"));
     mnuReception->setObjectName(QStringLiteral("mnuReception"));
     ReceptionGroup = new QActionGroup(this);

@@ -31,10 +31,15 @@ class TFramePacer;
 class TFrontPanel;
 class THelpRouter;
 class TMMLEDLABEL;
+class TRdsReceiver;
+struct TRdsGroup;
+class TReceiverStrip;
 class TSkinData;
+enum class TDisplayRule;       // rds/RdsText.h
+enum class TLineKind : quint8; // handover/DataPacket.h
+enum class TPtyTable;          // rds/ProgrammeType.h
 struct TDisplayChange;
 struct TGroupSequence;
-struct TRdsGroup;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -64,6 +69,29 @@ public:
     void mnuShowRadioTextClick();
     void LabelRTClick();
 
+    // --- the receiver of RDS groups (app/display/ReceiverPanel.cpp) ---
+    // While group lines come in (a port whose Devices value begins with
+    // "groups:" is open, or a log of groups is replayed) the panel shows
+    // what a radio decodes of them: PS and RT on the LED fields, the
+    // indicators lit by the data, the receiver strip beside the lamps.
+    // Otherwise it looks as it always has.
+    bool ReceiverShown() const;
+    void ShowReceiver(bool on);
+    // A received group line: decoded while the receiver is shown.
+    void ReceiveGroupLine(const QByteArray& line);
+    // A group from a source inside the program: decoded while the receiver
+    // is shown, as a received line's group is.
+    void ReceiveGroup(const TRdsGroup& group);
+    // Brings what the receiver changed (RdsChange bits) to the panel.
+    void ShowReceived(unsigned changes);
+    // The rule for when a decoded text is shown, and the programme type
+    // names (RDS or North American RBDS): the Edit menu's choices.
+    void SetReceiverTextRule(TDisplayRule rule);
+    void SetPtyNames(TPtyTable table);
+    void mnuReceiverTextRuleClick(QAction* sender);
+    void mnuPtyNamesClick(QAction* sender);
+    void PortOpenChanged(bool open);
+
     // --- serial link (app/serial/SerialLink.cpp) ---
     void OpenPort();
     void ClosePort();
@@ -75,7 +103,10 @@ public:
     void PortLost(const QString& message); // the open device went away
     // The one way a line enters the window, from the port's framer or from a
     // replay: recorded when capturing, then posted as WM_DATAPKT.
-    void HandOverLine(uint16_t port, const QByteArray& data);
+    void HandOverLine(uint16_t port, const QByteArray& data, TLineKind kind);
+    void HandOverLine(uint16_t port, const QByteArray& data); // a command line
+    // A replayed line: group lines bring the receiver up first.
+    void ReplayLine(uint16_t port, const QByteArray& data, TLineKind kind);
     // --capture and --replay: the window takes the writer or the replay and
     // keeps it until it closes.
     void StartCapture(TCaptureWriter* writer);
@@ -167,6 +198,8 @@ public:
     TApdComPort* ApdComPortMain = nullptr;
     TApdDataPacket* ApdDataPacketMain = nullptr;
     TApdSLController* ApdSLControllerMain = nullptr;
+    TRdsReceiver* RdsReceiverMain = nullptr;     // decodes group lines
+    TReceiverStrip* ReceiverStrip = nullptr;     // in PanelBottom, shown with the receiver
     TDataPacketQueue* DataPacketQueue = nullptr; // the posted WM_DATAPKT messages, in order
     TFramePacer* FramePacer = nullptr;           // one repaint a frame while lines stream in
     TCaptureWriter* CaptureMain = nullptr;       // only with --capture
@@ -194,6 +227,15 @@ public:
     QAction* mnu02cps = nullptr;
     QAction* mnu03cps = nullptr;
     QAction* mnu04cps = nullptr;
+    QAction* N5 = nullptr;
+    QMenu* mnuReceiverTextRule = nullptr;
+    QActionGroup* ReceiverTextRuleGroup = nullptr;
+    QAction* mnuTextWhole = nullptr;
+    QAction* mnuTextAsReceived = nullptr;
+    QMenu* mnuPtyNames = nullptr;
+    QActionGroup* PtyNamesGroup = nullptr;
+    QAction* mnuPtyRds = nullptr;
+    QAction* mnuPtyRbds = nullptr;
     QMenu* mnuView = nullptr;
     QAction* mnuShowRadioText = nullptr;
     QAction* mnuShowTerminal = nullptr;
@@ -203,7 +245,6 @@ public:
     QAction* mnuHelpContents = nullptr;
     QAction* N2 = nullptr;
     QAction* About1 = nullptr;
-    QAction* N6 = nullptr;
     QMenu* mnuReception = nullptr;
     QActionGroup* ReceptionGroup = nullptr;
     QAction* mnuIdeal = nullptr;
@@ -221,14 +262,16 @@ protected:
 private:
     // The window's own state, beyond what its controls hold.
     struct TFormState {
-        int OuterHeight = 0;    // as the settings and the terminal rule see it
-        bool FormShown = false; // FormShow has run: it belongs to the first show only
+        int OuterHeight = 0;         // as the settings and the terminal rule see it
+        bool FormShown = false;      // FormShow has run: it belongs to the first show only
+        bool GroupsPortOpen = false; // the port is open and carries groups
     };
     TFormState State;
 
     void CreateControls();
     void CreateMenus();
     void CreateScrollSpeedMenu();
+    void CreateReceiverMenus();
     void CreateReceptionMenu();
     // On the air while its groups go somewhere.
     void UpdateAirModelOnAir();

@@ -17,8 +17,13 @@ qint64 monotonicMs()
 
 TCaptureReplay::TCaptureReplay(std::unique_ptr<TCaptureReader> reader, double speed, TReceiver receiver,
                                QObject* parent)
+    : TCaptureReplay(std::make_unique<TCaptureFileSource>(std::move(reader)), speed, std::move(receiver), parent)
+{
+}
+
+TCaptureReplay::TCaptureReplay(std::unique_ptr<TReplaySource> source, double speed, TReceiver receiver, QObject* parent)
     : QObject(parent),
-      reader_(std::move(reader)),
+      reader_(std::move(source)),
       schedule_(speed),
       receiver_(std::move(receiver)),
       clock_(&monotonicMs),

@@ -18,6 +18,25 @@
 
 class QTimer;
 
+// Where a replay takes its lines from: a capture file (TCaptureReader) or a
+// log of bare group lines (TGroupLogReader, capture/GroupLog.h).
+class TReplaySource {
+public:
+    virtual ~TReplaySource() = default;
+    // The next entry, as TCaptureReader::Next gives it.
+    virtual TCaptureReader::TEntry Next() = 0;
+};
+
+// A capture file as a replay's source.
+class TCaptureFileSource : public TReplaySource {
+public:
+    explicit TCaptureFileSource(std::unique_ptr<TCaptureReader> reader) : reader_(std::move(reader)) { }
+    TCaptureReader::TEntry Next() override { return reader_->Next(); }
+
+private:
+    std::unique_ptr<TCaptureReader> reader_;
+};
+
 class TCaptureReplay : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +45,7 @@ public:
     using TClock = std::function<qint64()>; // milliseconds, never going back
     using TReceiver = std::function<void(const TCapturedLine&)>;
 
+    TCaptureReplay(std::unique_ptr<TReplaySource> source, double speed, TReceiver receiver, QObject* parent = nullptr);
     TCaptureReplay(std::unique_ptr<TCaptureReader> reader, double speed, TReceiver receiver, QObject* parent = nullptr);
     ~TCaptureReplay() override;
 
@@ -55,7 +75,7 @@ private:
     bool TakeEntry();
     void Finish(const QString& readError);
 
-    std::unique_ptr<TCaptureReader> reader_;
+    std::unique_ptr<TReplaySource> reader_;
     TReplaySchedule schedule_;
     TReceiver receiver_;
     TClock clock_;

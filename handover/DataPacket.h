@@ -8,9 +8,16 @@
 #include <deque>
 #include <memory>
 
+// What a received line is: one of the encoder's command lines, or a line of
+// RDS groups (from a port whose Devices value begins with "groups:", or
+// replayed from a log of groups), which goes to the receiver's decoder in
+// place of the command interpreter.
+enum class TLineKind : quint8 { Command, Group };
+
 // Heap record holding one received line (without its CR).
 struct TWM_DATAPKTMSG {
     QByteArray Data;
+    TLineKind Kind = TLineKind::Command;
 };
 
 // Window message 1025 (WM_USER + 1), always posted to the main window.

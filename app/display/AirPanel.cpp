@@ -35,11 +35,20 @@ std::optional<T> askFor(const QString& caption, const QString& prompt, const QSt
 
 bool TfrmMain::ThroughTheAir() const { return mnuThroughTheAir->isChecked(); }
 
+// Through the air the receiver comes up afresh and hears the model's station
+// from the start, as a radio switched on; back to "Ideal" it stays only for
+// a groups port, and the fields keep what they show until the next PS or
+// RT line.
 void TfrmMain::SetThroughTheAir(bool on)
 {
+    const bool was = ThroughTheAir();
     mnuThroughTheAir->setChecked(on);
     mnuIdeal->setChecked(!on);
+    if (on != was)
+        ShowReceiver(on || State.GroupsPortOpen);
     UpdateAirModelOnAir();
+    if (on && !was)
+        AirModelMain->Retune();
 }
 
 void TfrmMain::UpdateAirModelOnAir()
@@ -69,6 +78,8 @@ void TfrmMain::AirGroup(const TRdsGroup& group)
 {
     if (GroupsOutMain)
         GroupsOutMain->AppendLine(FormatGroupLine(group));
+    if (ThroughTheAir())
+        ReceiveGroup(group);
 }
 
 void TfrmMain::StartGroupsOut(TCaptureWriter* writer)

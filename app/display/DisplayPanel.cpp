@@ -50,15 +50,22 @@ void TfrmMain::SetRadioTextVisible(bool visible)
 void TfrmMain::WMDataPacket(TDataPacketEvent* message)
 {
     QByteArray line;
+    TLineKind kind = TLineKind::Command;
     {
         // Freed before anything else, so nothing below can leak it.
         std::unique_ptr<TWM_DATAPKTMSG> record(message->TakeRecord());
         if (!record)
             return;
         line = std::move(record->Data);
+        kind = record->Kind;
     }
     AdTerminalMain->WriteString(line);
     AdTerminalMain->WriteString("\r\n");
+
+    if (kind == TLineKind::Group) {
+        ReceiveGroupLine(line);
+        return;
+    }
 
     const TDisplayChange change = InterpretLine(line);
     TellAirModel(line, change);

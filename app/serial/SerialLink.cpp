@@ -57,17 +57,30 @@ void TfrmMain::ClosePort()
 
 void TfrmMain::ApdDataPacketMainStringPacket(TApdDataPacket*, const QByteArray& data)
 {
-    HandOverLine(ApdComPortMain->ComNumber(), data);
+    const bool groups = ApdComPortMain->Traffic() == TPortTraffic::Groups;
+    HandOverLine(ApdComPortMain->ComNumber(), data, groups ? TLineKind::Group : TLineKind::Command);
 }
 
-void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data)
+void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data) { HandOverLine(port, data, TLineKind::Command); }
+
+void TfrmMain::HandOverLine(uint16_t port, const QByteArray& data, TLineKind kind)
 {
     if (CaptureMain)
         CaptureMain->Append(port, data);
     // The queue owns the record from here on and frees it if it is never
     // handled.
-    DataPacketQueue->Post(new TWM_DATAPKTMSG{data});
+    DataPacketQueue->Post(new TWM_DATAPKTMSG{data, kind});
     FramePacer->Stir();
+}
+
+// The receiver comes up with the first replayed group line, and stays when
+// the replay ends: the panel keeps what it showed, as a radio whose signal
+// has faded (the RDS lamp goes out).
+void TfrmMain::ReplayLine(uint16_t port, const QByteArray& data, TLineKind kind)
+{
+    if (kind == TLineKind::Group)
+        ShowReceiver(true);
+    HandOverLine(port, data, kind);
 }
 
 void TfrmMain::StartCapture(TCaptureWriter* writer)
@@ -101,6 +114,18 @@ void TfrmMain::mnuFileClick() { applyPortMenuRule(this); }
 void TfrmMain::mnuOpenCOMPortClick() { OpenPort(); }
 
 void TfrmMain::mnuCloseCOMPortClick() { ClosePort(); }
+
+// A port that carries groups brings the receiver up as it opens, and takes
+// it down as it closes; a commands port leaves the panel as it is.
+void TfrmMain::PortOpenChanged(bool open)
+{
+    const bool groups = open && ApdComPortMain->Traffic() == TPortTraffic::Groups;
+    if (groups)
+        ShowReceiver(true);
+    else if (State.GroupsPortOpen)
+        ShowReceiver(ThroughTheAir()); // through the air it stays up
+    State.GroupsPortOpen = groups;
+}
 
 // The device went away: close the port as the menu command would (lamps
 // dark, menu rule; the terminal keeps what it shows) and say which device.

@@ -105,6 +105,20 @@ private slots:
     void onAirSendsWhatItHolds()
     {
         TSteppedAir air;
+        // Never told anything: nothing to send, on the air or not.
+        air.Model.SetOnAir(true);
+        QVERIFY(!air.Model.Sending());
+        air.Model.Retune();
+        QVERIFY(!air.Model.Sending());
+        air.Model.SetOnAir(false);
+        // A blank name, the power-on name, is something told.
+        air.Model.SetPs("");
+        air.Model.SetOnAir(true);
+        QVERIFY(air.Model.Sending());
+        air.RunUntilSilent();
+        QCOMPARE(air.Radio.Ps(), "        ");
+        air.Model.SetOnAir(false);
+
         air.Model.SetPs("EARLIER");
         air.Model.SetPs("LATER");
         air.Model.Apply({TEncoderCommand::Pty, 10});

@@ -162,11 +162,16 @@ private slots:
         QCOMPARE(describe(w.mnuFile), (QStringList{"&Open COM Port", "C&lose COM Port (disabled)", "-", "E&xit"}));
         QCOMPARE(describe(w.mnuEdit),
                  (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
-                              "Change Frequency Setting", "Radio Text Scroll Speed >", "-", "Reception >"}));
+                              "Change Frequency Setting", "Radio Text Scroll Speed >", "-", "Receiver Text Rule >",
+                              "PTY Names >", "Reception >"}));
         QCOMPARE(describe(w.mnuReception),
                  (QStringList{"Ideal [x]", "Through the air [x]", "-", "Block Error Rate...", "Block Error Seed...",
                               "Group Sequence..."}));
-        QVERIFY(w.ReceptionGroup->isExclusive());
+        QVERIFY(w.ReceptionGroup->isExclusive() && w.mnuIdeal->isChecked());
+        QCOMPARE(describe(w.mnuReceiverTextRule), (QStringList{"Whole [x]", "As Received [x]"}));
+        QCOMPARE(describe(w.mnuPtyNames), (QStringList{"RDS (Europe) [x]", "RBDS (North America) [x]"}));
+        QVERIFY(w.ReceiverTextRuleGroup->isExclusive() && w.PtyNamesGroup->isExclusive());
+        QVERIFY(w.mnuTextWhole->isChecked() && w.mnuPtyRds->isChecked());
         QCOMPARE(describe(w.mnuScrollSpeed),
                  (QStringList{"0.5 cps [x] #2000", "1 cps [x] #1000", "2 cps [x] #500", "3 cps [x] #333",
                               "4 cps [x] #250"}));

@@ -9,3 +9,4 @@ set_target_properties(test_installedlayout PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/installed/share/dialmira)
 target_compile_definitions(test_installedlayout PRIVATE DIALMIRA_HELP_FILE="${CMAKE_BINARY_DIR}/Sonavix.chm")
 add_dependencies(test_installedlayout dialmira_help)
+dialmira_add_test(test_receiver ${CMAKE_CURRENT_LIST_DIR}/test_receiver.cpp)

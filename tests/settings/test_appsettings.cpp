@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "app/RdsReceiver.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
 #include "platform/base/Errors.h"
@@ -55,6 +56,9 @@ private slots:
     void farStoredPlaces();
     void hiddenTerminalShrinksAfterCentring();
     void saveThenLoadRestoresEverything();
+    void receiverChoicesAreWrittenOnlyOnceChanged();
+    void receiverChoicesAreRead_data();
+    void receiverChoicesAreRead();
     void unwritableFileKeepsTheWindowOpen();
 
 private:
@@ -318,6 +322,70 @@ void TestAppSettings::saveThenLoadRestoresEverything()
     QVERIFY(!w.SkinDataMain->Active());
     QVERIFY(!w.mnuSkinned->isChecked());
     QCOMPARE(w.FrameRect().topLeft(), monitor0().topLeft() + QPoint(40, 30));
+}
+
+// A user who never picks a receiver choice keeps the file byte for byte;
+// one who does gets the key, which then stays, whatever is picked later.
+void TestAppSettings::receiverChoicesAreWrittenOnlyOnceChanged()
+{
+    QVERIFY(TfrmMain().FormClose());
+    const QByteArray before = SettingsFile::Read();
+    {
+        TfrmMain w;
+        w.mnuTextWhole->trigger();
+        w.mnuPtyRds->trigger();
+        QVERIFY(w.FormClose());
+    }
+    QCOMPARE(SettingsFile::Read(), before);
+
+    {
+        TfrmMain w;
+        w.mnuTextAsReceived->trigger();
+        QVERIFY(w.FormClose());
+    }
+    QByteArray file = SettingsFile::Read();
+    QCOMPARE(IniText::Value(file, kApp, u"Receiver Text Rule"), QStringLiteral("as received"));
+    QVERIFY(!IniText::Keys(file, kApp).contains(QStringLiteral("PTY Names")));
+    {
+        TfrmMain w;
+        QVERIFY(w.mnuTextAsReceived->isChecked() && !w.mnuTextWhole->isChecked());
+        QCOMPARE(w.RdsReceiverMain->Rule(), TDisplayRule::AsReceived);
+        w.mnuTextWhole->trigger();
+        w.mnuPtyRbds->trigger();
+        QVERIFY(w.FormClose());
+    }
+    file = SettingsFile::Read();
+    QCOMPARE(IniText::Value(file, kApp, u"Receiver Text Rule"), QStringLiteral("whole"));
+    QCOMPARE(IniText::Value(file, kApp, u"PTY Names"), QStringLiteral("RBDS"));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestAppSettings::receiverChoicesAreRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("asReceived");
+    QTest::addColumn<bool>("rbds");
+    QTest::newRow("none: the defaults") << QByteArray("[Application]\n") << false << false;
+    QTest::newRow("as written") << QByteArray("[Application]\nReceiver Text Rule=as received\nPTY Names=RBDS\n") << true
+                                << true;
+    QTest::newRow("other case, blanks") << QByteArray(
+                                               "[application]\nreceiver text rule= AS RECEIVED \npty names=rbds\n")
+                                        << true << true;
+    QTest::newRow("unknown words: the defaults")
+        << QByteArray("[Application]\nReceiver Text Rule=sometimes\nPTY Names=US\n") << false << false;
+}
+
+void TestAppSettings::receiverChoicesAreRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, asReceived);
+    QFETCH(bool, rbds);
+    const auto w = windowLoading(file);
+    QCOMPARE(w->mnuTextAsReceived->isChecked(), asReceived);
+    QCOMPARE(w->mnuTextWhole->isChecked(), !asReceived);
+    QCOMPARE(w->RdsReceiverMain->Rule(), asReceived ? TDisplayRule::AsReceived : TDisplayRule::Whole);
+    QCOMPARE(w->mnuPtyRbds->isChecked(), rbds);
+    QCOMPARE(w->RdsReceiverMain->PtyTable(), rbds ? TPtyTable::Rbds : TPtyTable::Rds);
 }
 
 void TestAppSettings::unwritableFileKeepsTheWindowOpen()

@@ -98,8 +98,8 @@ int boundSocket(const TNetworkEndpoint& e)
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 } // namespace
 
-TNetworkDevice::TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs)
-    : endpoint_(endpoint), shownAs_(shownAs), buffer_(kDatagramBytes)
+TNetworkDevice::TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs, TLineEnds lineEnds)
+    : endpoint_(endpoint), shownAs_(shownAs), lineEnds_(lineEnds), buffer_(kDatagramBytes)
 {
     try {
         Listen();
@@ -223,7 +223,7 @@ void TNetworkDevice::AcceptSenders(TSenderLines::Clock::time_point now)
             ::close(fd);
             continue;
         }
-        senders_.emplace(key, TSender{fd, who, TSenderLines(now)});
+        senders_.emplace(key, TSender{fd, who, TSenderLines(now), {}});
     }
 }
 
@@ -251,8 +251,10 @@ void TNetworkDevice::RefuseWithoutDescriptors()
 
 bool TNetworkDevice::ReceiveFrom(uint64_t key, TSender& sender, TSenderLines::Clock::time_point now, QByteArray& out)
 {
-    const ssize_t n = ::recv(sender.fd, buffer_.data(), kSenderBytes, 0);
+    ssize_t n = ::recv(sender.fd, buffer_.data(), kSenderBytes, 0);
     if (n > 0) {
+        if (lineEnds_ == TLineEnds::Any)
+            n = sender.ends.Translate(buffer_.data(), n);
         if (!sender.lines.Feed(buffer_.data(), n, now, lineTimeout_, out))
             CloseSender(key, "it sent more than 1 MiB without ending a line");
         return true;
@@ -274,7 +276,9 @@ bool TNetworkDevice::ReceiveDatagrams(QByteArray& out)
             break; // none left
         }
         received |= n > 0;
-        AppendDatagram(buffer_.data(), n, out);
+        // A datagram is a line of its own (or several): its ends are its own.
+        const qsizetype size = lineEnds_ == TLineEnds::Any ? TLineEndsToCr().Translate(buffer_.data(), n) : n;
+        AppendDatagram(buffer_.data(), size, out);
     }
     return received;
 }
@@ -302,12 +306,12 @@ void TNetworkDevice::FlushInput()
 
 std::optional<TModemLines> TNetworkDevice::ModemLines() const { return mlCTS | mlDSR | (senders_.empty() ? 0 : mlDCD); }
 
-std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs)
+std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs, TLineEnds lineEnds)
 {
     const TNetworkEntry entry = ParseNetworkEntry(devicePath);
     if (!entry.Valid())
         throw EComPort(QStringLiteral("%1\nNot a network port: %2.\nPort: %3").arg(kNoDevice, entry.error, shownAs));
-    return std::make_unique<TNetworkDevice>(entry.endpoint, shownAs);
+    return std::make_unique<TNetworkDevice>(entry.endpoint, shownAs, lineEnds);
 }
 
 bool NetworkPortPresent(const QString& devicePath)

@@ -11,10 +11,16 @@
 // a socket. A refused or dropped sender is simply closed, with one line on
 // standard error saying who and why; the other senders go on.
 //
+// A port that carries RDS groups (TLineEnds::Any) takes lines ending with
+// LF, CR LF or CR: each sender's line ends, and each datagram's, are turned
+// into CR before its lines are cut, so that a sender's CR LF split across
+// two reads is still one end and no line of one sender meets another's.
+//
 // The lines a network port shows the lamps: CTS and DSR while it listens,
 // DCD while at least one TCP sender is connected; no ring, no breaks, no
 // line errors.
 
+#include "platform/serial/device/LineEnds.h"
 #include "platform/serial/device/PortDevice.h"
 #include "platform/serial/net/NetworkEntry.h"
 #include "platform/serial/net/SenderLines.h"
@@ -35,7 +41,7 @@ public:
 
     // Listens (TCP) or binds (UDP) at the endpoint; shownAs names the port
     // in messages. Raises EComPort: ie_Open when the address is in use.
-    TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs);
+    TNetworkDevice(const TNetworkEndpoint& endpoint, const QString& shownAs, TLineEnds lineEnds = TLineEnds::Cr);
     ~TNetworkDevice() override;
     TNetworkDevice(const TNetworkDevice&) = delete;
     TNetworkDevice& operator=(const TNetworkDevice&) = delete;
@@ -60,6 +66,7 @@ private:
         int fd = -1;
         QString peer; // "127.0.0.1:40512", for the messages
         TSenderLines lines;
+        TLineEndsToCr ends; // with TLineEnds::Any
     };
 
     void Listen();
@@ -77,6 +84,7 @@ private:
 
     TNetworkEndpoint endpoint_;
     QString shownAs_;
+    TLineEnds lineEnds_;
     int socket_ = -1; // the listening TCP socket, or the UDP socket
     int epoll_ = -1;
     int spare_ = -1;                      // kept free for the moment the process runs out of descriptors
@@ -89,7 +97,8 @@ private:
 
 // Opens a network port for a Devices value (IsNetworkEntry holds for it);
 // a malformed value raises ie_BadId with the reason.
-std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs);
+std::unique_ptr<TPortDevice> OpenNetworkDevice(const QString& devicePath, const QString& shownAs,
+                                               TLineEnds lineEnds = TLineEnds::Cr);
 
 // A network port is present when it could listen where its value says, or
 // when something, this program included, listens there already, or when

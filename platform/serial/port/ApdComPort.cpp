@@ -86,6 +86,7 @@ void TApdComPort::SetOpen(bool open)
         device_.reset();
         lost_ = false;
         shownAs_.clear();
+        traffic_ = TPortTraffic::Commands;
         generation_.Advance();
         generation_.Emit([&] { emit OpenChanged(false); });
         return;
@@ -100,7 +101,7 @@ void TApdComPort::SetOpen(bool open)
     const TPortDevices devices = TPortDevices::Read();
     const QString path = devices.DevicePath(config_.ComNumber);
     const QString shownAs = devices.DisplayName(config_.ComNumber);
-    if (path.isEmpty())
+    if (!devices.Kind(config_.ComNumber))
         throw EComPort(QStringLiteral("ie_BadId - Specified comport doesn't exist\nPort: %1").arg(shownAs));
 
     std::unique_ptr<TPortDevice> device = opener_(path, shownAs, config_);
@@ -110,6 +111,7 @@ void TApdComPort::SetOpen(bool open)
     device_ = std::move(device);
     reader_->SetHoldSender(config_.HWFlowOptions & hwfUseDTR);
     shownAs_ = shownAs;
+    traffic_ = devices.Traffic(config_.ComNumber);
     lost_ = false;
     generation_.Advance();
     generation_.Emit([&] { emit OpenChanged(true); });

@@ -17,6 +17,7 @@
 #include "platform/serial/device/PortDevice.h"
 #include "platform/serial/device/SerialTypes.h"
 #include "platform/serial/port/Generation.h"
+#include "platform/serial/port/SerialDevices.h"
 
 class TPortReader;
 
@@ -68,6 +69,9 @@ public:
     void SetLineTimeout(std::chrono::milliseconds timeout);
 
     bool Open() const { return device_ != nullptr; }
+    // What the open port carries, as its Devices value says ("groups:");
+    // commands while closed.
+    TPortTraffic Traffic() const { return traffic_; }
     // Opens (asking the chooser first when ComNumber is 0) or closes the
     // device; raises EComPort with the platform's message on failure.
     void SetOpen(bool open);
@@ -127,7 +131,8 @@ private:
     std::unique_ptr<TPortDevice> device_;
     mutable std::mutex deviceLock_; // the reader's thread uses the device too
     std::unique_ptr<TPortReader> reader_;
-    QString shownAs_;        // how the open device is named in messages
+    QString shownAs_; // how the open device is named in messages
+    TPortTraffic traffic_ = TPortTraffic::Commands;
     TGeneration generation_; // a new one with every opening and closing
     bool lost_ = false;
     QByteArray readBuffer_;
