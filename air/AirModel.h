@@ -55,8 +55,8 @@ public:
     // Where the groups go; none: nothing is sent.
     void SetGroupSink(TGroupSink sink);
 
-    // On the air: sends while there is something to send. Off: silent,
-    // still told everything.
+    // On the air: sends while there is something to send, to a radio that
+    // starts afresh (as Retune). Off: silent, still told everything.
     void SetOnAir(bool on);
     bool OnAir() const { return onAir_; }
     // A fresh radio tunes in: everything is sent again until it has it all

@@ -3,6 +3,7 @@
 // reception, its group sequence, and the group stream of --groups-out.
 #include "air/AirModel.h"
 #include "air/AirSettings.h"
+#include "app/RdsReceiver.h"
 #include "app/rdsMain.h"
 #include "capture/CaptureWriter.h"
 #include "common/tbDlg.h"
@@ -44,8 +45,13 @@ void TfrmMain::SetThroughTheAir(bool on)
     const bool was = ThroughTheAir();
     mnuThroughTheAir->setChecked(on);
     mnuIdeal->setChecked(!on);
-    if (on != was)
+    if (on && !was && ReceiverShown()) {
+        // Up already for a groups port: retuned all the same.
+        RdsReceiverMain->Reset();
+        ShowReceived(RdsChange::All);
+    } else if (on != was) {
         ShowReceiver(on || State.GroupsPortOpen);
+    }
     UpdateAirModelOnAir();
     if (on && !was)
         AirModelMain->Retune();

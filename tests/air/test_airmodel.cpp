@@ -124,6 +124,8 @@ private slots:
         air.Model.Apply({TEncoderCommand::Pty, 10});
         QVERIFY(!air.Model.Sending());
         QCOMPARE(air.RunUntilSilent(), 0);
+        // Going on the air is a retune: the radio starts afresh.
+        air.Radio.Reset();
         air.Model.SetOnAir(true);
         QVERIFY(air.Model.Sending());
         air.RunUntilSilent();
