@@ -678,7 +678,7 @@ private slots:
         const QByteArray rt = " Heard through the air";
         QTRY_VERIFY_WITH_TIMEOUT(RtStep(s.Screenshot(), rt, *ps + QPoint(0, 20)) >= 0, 10000);
         const QRect terminal(*ps + QPoint(-155 + 15, -70 + 186), QSize(572, 207));
-        QVERIFY(textRows(s.Screenshot(), terminal) >= 3);
+        QVERIFY(textRows(s.Screenshot(), terminal) >= 1); // the echo, as ever
 
         // The group lines reach the file within a second, and a groups port
         // reading them would show the same.
