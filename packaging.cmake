@@ -42,16 +42,18 @@ set(_doc share/doc/dialmira)
 install(TARGETS dialmira RUNTIME DESTINATION bin ${_installed})
 install(FILES ${CMAKE_BINARY_DIR}/Sonavix.chm DESTINATION share/dialmira ${_installed})
 install(FILES ${_pkg}/dialmira.desktop DESTINATION share/applications ${_installed})
-install(FILES ${_pkg}/dialmira.metainfo.xml DESTINATION share/metainfo ${_installed})
+# AppStream finds a component's metadata by the file's name: its id.
+install(FILES ${_pkg}/example.tobrinel.dialmira.metainfo.xml DESTINATION share/metainfo ${_installed})
 install(FILES ${_pkg}/dialmira.svg DESTINATION share/icons/hicolor/scalable/apps ${_installed})
 foreach(size IN LISTS _icon_sizes)
   install(FILES ${_pkg}/dialmira-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
           RENAME dialmira.png ${_installed})
 endforeach()
-# Debian keeps manual pages and changelogs compressed; -n leaves the name and
-# time out of the gzip header, so that the same sources give the same bytes.
+# Debian keeps manual pages, changelogs and documents compressed; -n leaves
+# the name and time out of the gzip header, so that the same sources give
+# the same bytes.
 set(_gz ${CMAKE_BINARY_DIR}/packaging)
-foreach(file dialmira.1 changelog)
+foreach(file dialmira.1 changelog README)
   add_custom_command(OUTPUT ${_gz}/${file}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_gz}
     COMMAND gzip -9nc ${_pkg}/${file} > ${_gz}/${file}.gz
@@ -61,10 +63,9 @@ foreach(file dialmira.1 changelog)
 endforeach()
 add_custom_target(dialmira_compressed_docs ALL DEPENDS ${_gz_files})
 install(FILES ${_gz}/dialmira.1.gz DESTINATION share/man/man1 ${_installed})
-install(FILES ${_pkg}/copyright ${_gz}/changelog.gz ${CMAKE_CURRENT_SOURCE_DIR}/README.md
-        DESTINATION ${_doc} ${_installed})
-install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/screenshots DESTINATION ${_doc}/docs ${_installed}
-        FILES_MATCHING PATTERN "*.png")
+# The README for users of the package (app/packaging/README), not the
+# developers' README.md, which tells how to build and test from the sources.
+install(FILES ${_pkg}/copyright ${_gz}/changelog.gz ${_gz}/README.gz DESTINATION ${_doc} ${_installed})
 
 # --- Both packages ----------------------------------------------------------
 set(CPACK_GENERATOR TGZ DEB)
@@ -72,7 +73,7 @@ set(CPACK_PACKAGE_NAME Dialmira)
 set(CPACK_PACKAGE_VENDOR Tobrinel)
 set(CPACK_PACKAGE_CONTACT "Tobrinel <dialmira@tobrinel.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RDS car radio stand-in: shows the PS and RadioText of an encoder")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RDS test receiver: shows an encoder's PS and RadioText as a car radio")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${_pkg}/description.txt)
 set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 # A package to hand on carries no debugging information; the backtrace of a
@@ -89,7 +90,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 # The fonts the program asks for by name; without them Qt stands in others.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core, fonts-terminus-otb")
-set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+# The section of the serial-line tools (minicom, picocom, cutecom).
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 # `package_source` takes the tree as committed, without build folders.

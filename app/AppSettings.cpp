@@ -72,7 +72,7 @@ void TfrmMain::LoadAppSettings()
     const auto present = [&](const QString& key) { return keys.contains(key, Qt::CaseInsensitive); };
     const int monitorNum =
         present(QStringLiteral("MonitorNum")) ? ini.ReadInteger(kSection, QStringLiteral("MonitorNum"), 0) : 0;
-    const QRect frame = FrameRect();
+    const QRect frame = ShownFrameRect();
     std::optional<QPoint> offset;
     if (present(QStringLiteral("Left"))) {
         const int left = ini.ReadInteger(kSection, QStringLiteral("Left"), frame.left());
@@ -88,7 +88,12 @@ void TfrmMain::LoadAppSettings()
         MarkTerminalShown(false);
     }
 
+    // The skinned menu bar is taller than the plain one: a window centred
+    // before the look changed stays centred on the height it is shown with.
+    const int plainHeight = ShownFrameRect().height();
     SetSkinned(ini.ReadBool(kSection, QStringLiteral("Skinned"), true));
+    if (!offset)
+        MoveFrameTo(place.x(), place.y() - (ShownFrameRect().height() - plainHeight) / 2);
 
     // Any other word is the default.
     SetReceiverTextRule(sameWord(ini.ReadString(kSection, kTextRuleKey, kWhole), kAsReceived) ? TDisplayRule::AsReceived

@@ -10,7 +10,9 @@
 #include "platform/base/StandardError.h"
 #include "platform/serial/port/SerialDevices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <sys/stat.h>
@@ -24,11 +26,41 @@ constexpr qint64 kMalformedReported = 100;
 
 bool sameFile(const QString& a, const QString& b)
 {
+    const auto absolute = [](const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); };
+    if (absolute(a) == absolute(b))
+        return true;
     struct stat sa = {}, sb = {};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+QString oneFileForBoth(const QString& file)
+{
+    return QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(file);
+}
+
+QString countOf(qint64 lines) { return QStringLiteral("%1 line%2").arg(lines).arg(lines == 1 ? "" : "s"); }
 } // namespace
+
+void RefuseOneFileForBoth(TCommandLine& commandLine)
+{
+    if (commandLine.Action != TCommandLine::TAction::Run)
+        return;
+    const auto refuse = [&](const QString& error) {
+        commandLine.Action = TCommandLine::TAction::Refuse;
+        commandLine.Error = error;
+    };
+    const auto both = [](const QString& a, const QString& b) { return !a.isEmpty() && !b.isEmpty() && sameFile(a, b); };
+    if (both(commandLine.CaptureFile, commandLine.ReplayFile))
+        return refuse(oneFileForBoth(commandLine.CaptureFile));
+    // Two streams in one file would be neither; groups written into the
+    // file being replayed would come back as received lines.
+    for (const auto& [other, option] :
+         {std::pair(commandLine.CaptureFile, "--capture"), std::pair(commandLine.ReplayFile, "--replay")})
+        if (both(commandLine.GroupsOutFile, other))
+            return refuse(QStringLiteral("'--groups-out' and '%1' name the same file '%2'")
+                              .arg(QLatin1String(option), commandLine.GroupsOutFile));
+}
 
 TCaptureSession::TCaptureSession() = default;
 
@@ -50,8 +82,7 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
     if (!commandLine.CaptureFile.isEmpty()) {
         // Replaying a file into itself would read back every line it adds.
         if (reader_ && sameFile(commandLine.CaptureFile, commandLine.ReplayFile)) {
-            SayOnStandardError(
-                QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile));
+            SayOnStandardError(oneFileForBoth(commandLine.CaptureFile));
             return 2;
         }
         writer_ = TCaptureWriter::Open(commandLine.CaptureFile, error);
@@ -62,15 +93,6 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
         }
     }
     if (!commandLine.GroupsOutFile.isEmpty()) {
-        // Two streams in one file would be neither; groups written into the
-        // file being replayed would come back as received lines.
-        for (const auto& [other, option] :
-             {std::pair(commandLine.CaptureFile, "--capture"), std::pair(commandLine.ReplayFile, "--replay")})
-            if (!other.isEmpty() && sameFile(commandLine.GroupsOutFile, other)) {
-                SayOnStandardError(QStringLiteral("'--groups-out' and '%1' name the same file '%2'")
-                                       .arg(QLatin1String(option), commandLine.GroupsOutFile));
-                return 2;
-            }
         groupsOut_ = TCaptureWriter::Open(commandLine.GroupsOutFile, error, TCaptureWriter::TContent::GroupStream);
         if (!groupsOut_) {
             SayOnStandardError(
@@ -125,13 +147,15 @@ void TCaptureSession::StartReplay(TfrmMain& window)
         if (replay->LinesSkipped() <= kMalformedReported)
             SayOnStandardError(QStringLiteral("%1:%2: %3; line skipped").arg(file).arg(lineNumber).arg(why));
     });
+    // Said when done, an empty file too: whoever started the replay from a
+    // terminal learns it is over, and how much of the file it used.
     QObject::connect(replay, &TCaptureReplay::Finished, replay, [file, replay](const QString& readError) {
         if (!readError.isEmpty())
             SayOnStandardError(
                 QStringLiteral("%1: replay stopped, the file cannot be read on: %2").arg(file, readError));
-        if (replay->LinesSkipped() > kMalformedReported)
-            SayOnStandardError(
-                QStringLiteral("%1: %2 malformed lines skipped in all").arg(file).arg(replay->LinesSkipped()));
+        SayOnStandardError(QStringLiteral("%1: replay finished: %2 handed over, %3 skipped")
+                               .arg(file, countOf(replay->LinesReplayed()))
+                               .arg(replay->LinesSkipped()));
     });
     window.StartReplay(replay);
 }

@@ -13,6 +13,12 @@ class TReplaySource;
 class TfrmMain;
 struct TCommandLine;
 
+// The mistake of naming one file for both --capture and --replay, or for
+// --groups-out and either (by one name, two names or a link), found before
+// the display is looked for: turns the command line into a refusal. A file
+// that is not there yet counts by its name.
+void RefuseOneFileForBoth(TCommandLine& commandLine);
+
 class TCaptureSession {
 public:
     TCaptureSession();
@@ -22,7 +28,7 @@ public:
 
     // Opens the files the command line names. Returns 0 when all are open;
     // otherwise says why on standard error and returns the exit status: 1
-    // for a file that cannot be opened, 2 for one file named by two options.
+    // for a file that cannot be opened, 2 for one file named by both options.
     int Open(const TCommandLine& commandLine);
 
     // The window records every line handed over from now on, and every

@@ -6,8 +6,10 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 using TAction = TCommandLine::TAction;
@@ -66,24 +68,36 @@ const TOption kOptions[] = {
 };
 
 // Qt's own options, which Qt takes with one dash or two; those that take a
-// value take it as the next argument (or after '=').
+// value (named here as --help names it) take it as the next argument, or
+// after '=' here, which Qt itself does not understand.
 struct TQtOption {
     const char* Name;
-    bool TakesValue;
+    const char* Value; // nullptr: it takes none
 };
 
 const TQtOption kQtOptions[] = {
-    {"platform", true},        {"platformpluginpath", true},
-    {"platformtheme", true},   {"plugin", true},
-    {"display", true},         {"geometry", true},
-    {"qwindowgeometry", true}, {"title", true},
-    {"qwindowtitle", true},    {"icon", true},
-    {"qwindowicon", true},     {"name", true},
-    {"visual", true},          {"session", true},
-    {"style", true},           {"stylesheet", true},
-    {"reverse", false},        {"widgetcount", false},
-    {"testability", false},    {"nograb", false},
-    {"dograb", false},         {"qmljsdebugger", false},
+    {"platform", "NAME"},
+    {"platformpluginpath", "PATH"},
+    {"platformtheme", "NAME"},
+    {"plugin", "NAME"},
+    {"display", "DISPLAY"},
+    {"geometry", "GEOMETRY"},
+    {"qwindowgeometry", "GEOMETRY"},
+    {"title", "TITLE"},
+    {"qwindowtitle", "TITLE"},
+    {"icon", "ICON"},
+    {"qwindowicon", "ICON"},
+    {"name", "NAME"},
+    {"visual", "VISUAL"},
+    {"session", "SESSION"},
+    {"style", "STYLE"},
+    {"stylesheet", "FILE"},
+    {"reverse", nullptr},
+    {"widgetcount", nullptr},
+    {"testability", nullptr},
+    {"nograb", nullptr},
+    {"dograb", nullptr},
+    {"qmljsdebugger", nullptr},
 };
 
 const TOption* ourOption(const QString& name)
@@ -112,41 +126,74 @@ TCommandLine refused(const QString& error)
     return c;
 }
 
-void print(std::FILE* to, const QString& text) { std::fputs(text.toLocal8Bit().constData(), to); }
+// False when the text did not reach its file whole (standard output may be
+// a full disk or a closed pipe); errno then says why.
+bool print(std::FILE* to, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to) == size_t(bytes.size()) && std::fflush(to) == 0;
+}
+
+// Writes an answer to standard output; 0, or 1 with the reason on
+// standard error.
+int answer(const QString& text, const char* what)
+{
+    if (print(stdout, text))
+        return 0;
+    SayOnStandardError(QStringLiteral("cannot write the %1: %2")
+                           .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))));
+    return 1;
+}
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     TCommandLine result;
+    TAction answer = TAction::Run; // the first of --help and --version
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        const qsizetype equals = arg.startsWith(u'-') ? arg.indexOf(u'=') : -1;
-        const QString name = equals < 0 ? arg : arg.left(equals);
-        if (const TOption* option = ourOption(name)) {
-            QString value;
-            if (option->Value && equals >= 0)
-                value = arg.mid(equals + 1);
-            else if (option->Value && i + 1 < arguments.size())
-                value = arguments[++i];
-            else if (equals >= 0)
-                return refused(QStringLiteral("option '%1' takes no value").arg(name));
-            if (option->Value && value.isEmpty())
-                return refused(QStringLiteral("option '%1' needs a value (%2)").arg(name, option->Value));
-            option->Apply(result, value);
-            // Help and version answer at once, as the first of them asks.
-            if (result.Action != TAction::Run)
-                return result;
-        } else if (const TQtOption* qt = qtOption(name)) {
-            if (qt->TakesValue && equals < 0)
-                ++i; // its value is Qt's too
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            return refused(QStringLiteral("unknown option '%1'").arg(arg));
-        } else {
+        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-"))
             return refused(QStringLiteral("unexpected argument '%1'").arg(arg));
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
         }
+        const qsizetype equals = arg.indexOf(u'=');
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        const TOption* option = ourOption(name);
+        const TQtOption* qt = option ? nullptr : qtOption(name);
+        if (!option && !qt)
+            return refused(QStringLiteral("unknown option '%1'").arg(arg));
+        const char* valueName = option ? option->Value : qt->Value;
+        QString value;
+        if (valueName && equals >= 0)
+            value = arg.mid(equals + 1);
+        else if (valueName && i + 1 < arguments.size())
+            value = arguments[++i];
+        else if (equals >= 0)
+            return refused(QStringLiteral("option '%1' takes no value").arg(name));
+        if (valueName && value.isEmpty())
+            return refused(QStringLiteral("option '%1' needs a value (%2)").arg(name, valueName));
+        if (qt) {
+            result.QtArguments << QStringLiteral("-") + QLatin1String(qt->Name);
+            if (valueName)
+                result.QtArguments << value;
+            result.StyleGiven = result.StyleGiven || qstrcmp(qt->Name, "style") == 0;
+            continue;
+        }
+        option->Apply(result, value);
+        if (result.Action == TAction::Refuse)
+            return result;
+        // Help and version are answered once everything has been read, as
+        // the first of them asks.
+        if (answer == TAction::Run)
+            answer = result.Action;
+        result.Action = TAction::Run;
     }
     if (result.SpeedGiven && result.ReplayFile.isEmpty())
         return refused(QStringLiteral("option '--speed' needs '--replay FILE'"));
+    result.Action = answer;
     return result;
 }
 
@@ -169,10 +216,11 @@ QString UsageText(const TAppPaths& paths)
             o.Short ? QStringLiteral("%1, ").arg(o.Short) : QStringLiteral("    "), QLatin1String(o.Long));
         if (o.Value)
             names += u' ' + QLatin1String(o.Value);
-        text += names.leftJustified(22) + u' ' + QLatin1String(o.Help) + u'\n';
+        text += names.leftJustified(24) + u' ' + QLatin1String(o.Help) + u'\n';
     }
-    text += QStringLiteral("\nQt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"
-                           "are handed on to Qt.\n\n");
+    text += QStringLiteral("\nA value may also follow '=' (--capture=FILE); '--' ends the options.\n"
+                           "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"
+                           "are handed on to Qt; without -style the look is Fusion's.\n\n");
     text += paths.Installed() ? QStringLiteral("Settings file (installed program, one for each user):\n")
                               : QStringLiteral("Settings file (portable program, beside it):\n");
     text += QStringLiteral("  %1\n").arg(paths.SettingsFile());
@@ -192,15 +240,14 @@ QString UsageText(const TAppPaths& paths)
 int AnswerCommandLine(const TCommandLine& commandLine)
 {
     switch (commandLine.Action) {
-    case TAction::ShowHelp: print(stdout, UsageText(TAppPaths::Current())); return 0;
+    case TAction::ShowHelp: return answer(UsageText(TAppPaths::Current()), "help");
     case TAction::ShowVersion: {
         QString version, error;
         if (!GetFileVersionStr(version, error, QString(), false)) {
             SayOnStandardError(QStringLiteral("the version cannot be read: %1").arg(error));
             return 1;
         }
-        print(stdout, QStringLiteral("Dialmira %1\n").arg(version));
-        return 0;
+        return answer(QStringLiteral("Dialmira %1\n").arg(version), "version");
     }
     case TAction::Refuse:
         SayOnStandardError(commandLine.Error);

@@ -1,8 +1,10 @@
 #pragma once
-// The program's command line, read before the application object exists so
-// that --help and --version need no display. Qt's own options (-platform,
-// -display, -style and the rest) are left for Qt; anything else that is
-// neither ours nor Qt's is a mistake the user is told about.
+// The program's command line, read whole before the application object
+// exists: --help and --version need no display, and a mistake anywhere is
+// told before anything is done, whatever comes before it. Qt's own options
+// (-platform, -display, -style and the rest) are handed to Qt, and nothing
+// else is; "--" ends the options. Anything that is neither ours nor Qt's is
+// a mistake the user is told about.
 //
 // A new option is a field here and a row in the option table of
 // CommandLine.cpp, which also gives its line of --help.
@@ -24,6 +26,11 @@ struct TCommandLine {
     QString ReplayFile;
     double ReplaySpeed = 1.0;
     bool SpeedGiven = false;
+    // Qt's options as Qt is to read them, after the program's name: each
+    // with one dash, a value as the argument after its option.
+    QStringList QtArguments;
+    // -style STYLE was given: Qt's choice of look stands.
+    bool StyleGiven = false;
     // --groups-out FILE: the encoder model's groups are appended to FILE,
     // one group line each.
     QString GroupsOutFile;
@@ -38,5 +45,6 @@ QString UsageText(const TAppPaths& paths);
 
 // Carries out an action other than Run: prints the help or the version to
 // standard output, or the mistake and a hint to standard error. Returns the
-// exit status: 0, or 2 for a mistake.
+// exit status: 0; 1 when the answer cannot be written (a full disk, a
+// closed pipe); 2 for a mistake.
 int AnswerCommandLine(const TCommandLine& commandLine);

@@ -5,6 +5,7 @@
 #include "app/MainLayout.h"
 #include "app/RdsReceiver.h"
 #include "app/ReceiverStrip.h"
+#include "capture/CaptureWriter.h"
 #include "common/tbDlg.h"
 #include "display/MMLedLabel.h"
 #include "handover/DataPacket.h"
@@ -461,6 +462,14 @@ void TfrmMain::SetHeight(int outerHeight)
 
 QRect TfrmMain::FrameRect() const { return frameGeometry(); }
 
+QRect TfrmMain::ShownFrameRect()
+{
+    menuBar()->ensurePolished();
+    layout()->invalidate();
+    layout()->activate();
+    return frameGeometry();
+}
+
 void TfrmMain::MoveFrameTo(int left, int top) { move(left, top); }
 
 bool TfrmMain::event(QEvent* e)
@@ -485,6 +494,11 @@ void TfrmMain::showEvent(QShowEvent* e)
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
+    // The captured lines first: the close waits and the settings save may
+    // take a while, and a second stop signal in them ends the program at
+    // once.
+    if (CaptureMain)
+        CaptureMain->Flush();
     // The window closes only when the whole stop sequence ran; an error
     // keeps it open with the user told why.
     bool done = false;

@@ -56,6 +56,9 @@ public:
     int Height() const;
     void SetHeight(int outerHeight);
     QRect FrameRect() const;
+    // The frame as the window will be shown: its menu bar styled and laid
+    // out (a style sheet counts only once a widget is polished).
+    QRect ShownFrameRect();
     void MoveFrameTo(int left, int top);
 
     // --- display (app/display/DisplayPanel.cpp) ---

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 using namespace std::chrono;
@@ -135,55 +136,34 @@ qsizetype parsePort(QByteArrayView text, quint16& port)
     return end;
 }
 
-// Reads the quoted bytes that make up the rest of text.
-bool parseData(QByteArrayView text, QByteArray& data, QString& error)
+// The time and the port fit well within this; a text without its opening
+// quote by then is malformed whatever follows.
+constexpr qsizetype kHeadLimit = 64;
+
+// Reads the time, the port and the opening quote at the start of text;
+// returns where the line's bytes begin, or -1 with the reason.
+qsizetype parseHead(QByteArrayView text, TCapturedLine& line, QString& error)
 {
-    if (text.isEmpty() || text[0] != '"') {
+    if (!parseTime(text, line.Time, error))
+        return -1;
+    const QByteArrayView rest = text.sliced(kTimeLength);
+    const qsizetype portLength = rest.startsWith(' ') ? parsePort(rest.sliced(1), line.Port) : 0;
+    if (portLength == 0 || rest.size() < 1 + portLength + 1 || rest[1 + portLength] != ' ') {
+        error = QStringLiteral("the time must be followed by one blank and a port such as COM45");
+        return -1;
+    }
+    const qsizetype quote = kTimeLength + 1 + portLength + 1;
+    if (quote == text.size() || text[quote] != '"') {
         error = QStringLiteral("the line's bytes must follow in double quotes");
-        return false;
+        return -1;
     }
-    data.reserve(text.size());
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            if (i + 1 == text.size())
-                return true;
-            error = QStringLiteral("text after the closing quote");
-            return false;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte > 126) {
-            error = QStringLiteral("%1 in the quotes must be written as an escape").arg(shown(c));
-            return false;
-        }
-        if (c != '\\') {
-            data += c;
-            continue;
-        }
-        if (++i == text.size())
-            break;
-        switch (text[i]) {
-        case '\\': data += '\\'; break;
-        case '"': data += '"'; break;
-        case 't': data += '\t'; break;
-        case 'n': data += '\n'; break;
-        case 'r': data += '\r'; break;
-        case 'x': {
-            const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-            if (high < 0 || low < 0) {
-                error = QStringLiteral("\\x must be followed by two hex digits");
-                return false;
-            }
-            data += char(high * 16 + low);
-            i += 2;
-            break;
-        }
-        default: error = QStringLiteral("unknown escape: backslash and %1").arg(shown(text[i])); return false;
-        }
-    }
-    error = QStringLiteral("the closing double quote is missing");
-    return false;
+    return quote + 1;
+}
+
+bool isPlain(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= 126 && c != '\\' && c != '"';
 }
 } // namespace
 
@@ -231,20 +211,122 @@ QByteArray FormatCaptureLine(const TCapturedLine& line)
 
 TCaptureParse ParseCaptureLine(QByteArrayView text)
 {
-    TCaptureParse result;
-    if (text.endsWith('\r'))
-        text.chop(1);
-    if (!parseTime(text, result.Line.Time, result.Error))
-        return result;
-    text = text.sliced(kTimeLength);
-    const qsizetype portLength = text.startsWith(' ') ? parsePort(text.sliced(1), result.Line.Port) : 0;
-    if (portLength == 0 || text.size() < 1 + portLength + 1 || text[1 + portLength] != ' ') {
-        result.Error = QStringLiteral("the time must be followed by one blank and a port such as COM45");
-        return result;
+    TCaptureLineParser parser;
+    parser.Feed(text);
+    return parser.Finish();
+}
+
+bool TCaptureLineParser::Fail(QString error)
+{
+    state_ = TState::Failed;
+    result_.Error = std::move(error);
+    return false;
+}
+
+// The opening quote has come: the time and the port are read.
+bool TCaptureLineParser::TakeHead()
+{
+    QString error;
+    if (parseHead(head_, result_.Line, error) < 0)
+        return Fail(std::move(error));
+    state_ = TState::Data;
+    return true;
+}
+
+bool TCaptureLineParser::Feed(QByteArrayView piece)
+{
+    for (qsizetype i = 0; i < piece.size() && state_ != TState::Failed; ++i) {
+        // A CR ends the text only as its last byte; more came after it.
+        if (std::exchange(carriageReturn_, false) && !Take('\r'))
+            break;
+        const char c = piece[i];
+        if (c == '\r' && (state_ == TState::Data || state_ == TState::Escape || state_ == TState::Closed)) {
+            carriageReturn_ = true;
+        } else if (state_ == TState::Data && isPlain(c)) {
+            // The common case: a run of plain bytes at once.
+            qsizetype end = i + 1;
+            while (end < piece.size() && isPlain(piece[end]))
+                ++end;
+            result_.Line.Data += piece.sliced(i, end - i);
+            i = end - 1;
+        } else {
+            Take(c);
+        }
     }
-    if (!parseData(text.sliced(1 + portLength + 1), result.Line.Data, result.Error))
-        return result;
-    result.Ok = true;
+    return state_ != TState::Failed;
+}
+
+bool TCaptureLineParser::Take(char c)
+{
+    switch (state_) {
+    case TState::Head:
+        head_ += c;
+        if (c == '"' || head_.size() >= kHeadLimit)
+            return TakeHead();
+        return true;
+    case TState::Data:
+        if (c == '"')
+            state_ = TState::Closed;
+        else if (c == '\\')
+            state_ = TState::Escape;
+        else if (isPlain(c))
+            result_.Line.Data += c;
+        else
+            return Fail(QStringLiteral("%1 in the quotes must be written as an escape").arg(shown(c)));
+        return true;
+    case TState::Escape:
+        state_ = TState::Data;
+        switch (c) {
+        case '\\': result_.Line.Data += '\\'; return true;
+        case '"': result_.Line.Data += '"'; return true;
+        case 't': result_.Line.Data += '\t'; return true;
+        case 'n': result_.Line.Data += '\n'; return true;
+        case 'r': result_.Line.Data += '\r'; return true;
+        case 'x':
+            state_ = TState::Hex;
+            hexDigits_ = hexValue_ = 0;
+            return true;
+        default: return Fail(QStringLiteral("unknown escape: backslash and %1").arg(shown(c)));
+        }
+    case TState::Hex: {
+        const int digit = hexValue(c);
+        if (digit < 0)
+            return Fail(QStringLiteral("\\x must be followed by two hex digits"));
+        hexValue_ = hexValue_ * 16 + digit;
+        if (++hexDigits_ == 2) {
+            result_.Line.Data += char(hexValue_);
+            state_ = TState::Data;
+        }
+        return true;
+    }
+    case TState::Closed: return Fail(QStringLiteral("text after the closing quote"));
+    case TState::Failed: return false;
+    }
+    return false;
+}
+
+TCaptureParse TCaptureLineParser::Finish()
+{
+    switch (state_) {
+    case TState::Head: {
+        // No opening quote: what is wrong lies in the head. A CR at its end
+        // is the end of the text.
+        QByteArrayView text = head_;
+        if (text.endsWith('\r'))
+            text.chop(1);
+        QString error;
+        if (parseHead(text, result_.Line, error) < 0)
+            Fail(std::move(error));
+        break;
+    }
+    case TState::Data:
+    case TState::Escape: Fail(QStringLiteral("the closing double quote is missing")); break;
+    case TState::Hex: Fail(QStringLiteral("\\x must be followed by two hex digits")); break;
+    case TState::Closed: result_.Ok = true; break;
+    case TState::Failed: break;
+    }
+    TCaptureParse result = std::move(result_);
+    *this = TCaptureLineParser();
     return result;
 }
 

@@ -15,7 +15,9 @@
 // Reading is strict about all of this, so that a damaged line is noticed
 // rather than replayed wrong. Besides: a CR before the end of a text line
 // (a file saved by a Windows editor) is ignored, and empty text lines and
-// lines beginning with '#' are comments, not received lines.
+// lines beginning with '#' are comments, not received lines. A text line
+// may be of any length, as a received line may: it is read piece by piece
+// (TCaptureLineParser), holding only the line's bytes.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -49,6 +51,31 @@ struct TCaptureParse {
 
 // Reads one text line of a capture file (without its LF).
 TCaptureParse ParseCaptureLine(QByteArrayView text);
+
+// Reads one text line of a capture file as its pieces come, in the memory
+// of the received line it stands for: the text itself is not kept. Gives
+// what ParseCaptureLine gives for the pieces put together.
+class TCaptureLineParser {
+public:
+    // Takes the next piece of the text line (no LF in it). False once the
+    // line is known to be malformed: the rest of it may be skipped unread.
+    bool Feed(QByteArrayView piece);
+    // The text line has ended; the parser begins anew.
+    TCaptureParse Finish();
+
+private:
+    enum class TState { Head, Data, Escape, Hex, Closed, Failed };
+    bool Take(char c);
+    bool Fail(QString error);
+    bool TakeHead();
+
+    TState state_ = TState::Head;
+    QByteArray head_;             // the text up to the opening quote
+    TCaptureParse result_;        // the line so far
+    bool carriageReturn_ = false; // a CR came last: the end of the text, or a mistake if more follows
+    int hexDigits_ = 0;
+    int hexValue_ = 0;
+};
 
 // An empty text line or a comment: it stands for no received line.
 bool IsCaptureComment(QByteArrayView text);

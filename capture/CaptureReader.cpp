@@ -44,19 +44,37 @@ std::unique_ptr<TCaptureReader> TCaptureReader::Open(const QString& path, QStrin
 
 TCaptureReader::TEntry TCaptureReader::Next()
 {
-    QByteArray text;
-    bool tooLong = false;
-    while (NextTextLine(text, tooLong)) {
+    if (!started_) {
+        started_ = true;
+        if (Peek(0) == 0xEF && Peek(1) == 0xBB && Peek(2) == 0xBF)
+            start_ += 3;
+    }
+    for (;;) {
+        const int first = Peek(0);
+        if (first < 0)
+            break;
+        ++lineNumber_;
+        // Empty text lines and comments stand for no line.
+        if (first == '\n' || first == '#' || (first == '\r' && (Peek(1) == '\n' || Peek(1) < 0))) {
+            SkipLine();
+            continue;
+        }
+        TCaptureLineParser parser;
+        bool wellFormed = true;
+        for (;;) {
+            const qsizetype lf = buffer_.indexOf('\n', start_);
+            const qsizetype end = lf >= 0 ? lf : buffer_.size();
+            if (wellFormed)
+                wellFormed = parser.Feed(QByteArrayView(buffer_).sliced(start_, end - start_));
+            start_ = lf >= 0 ? lf + 1 : end;
+            if (lf >= 0 || !Fill())
+                break;
+        }
+        if (!readError_.isEmpty())
+            break;
+        TCaptureParse parsed = parser.Finish();
         TEntry entry;
         entry.LineNumber = lineNumber_;
-        if (tooLong) {
-            entry.Kind = TEntry::TKind::Malformed;
-            entry.Error = QStringLiteral("longer than %1 bytes").arg(kMaxLineLength);
-            return entry;
-        }
-        if (IsCaptureComment(text))
-            continue;
-        TCaptureParse parsed = ParseCaptureLine(text);
         if (parsed.Ok) {
             entry.Kind = TEntry::TKind::Line;
             entry.Line = std::move(parsed.Line);
@@ -75,39 +93,21 @@ TCaptureReader::TEntry TCaptureReader::Next()
     return end;
 }
 
-bool TCaptureReader::NextTextLine(QByteArray& line, bool& tooLong)
+int TCaptureReader::Peek(qsizetype offset)
 {
-    tooLong = false;
-    qsizetype searched = 0; // bytes after start_ known to hold no LF
+    while (buffer_.size() - start_ <= offset)
+        if (!Fill())
+            return -1;
+    return static_cast<unsigned char>(buffer_[start_ + offset]);
+}
+
+void TCaptureReader::SkipLine()
+{
     for (;;) {
-        const qsizetype lf = buffer_.indexOf('\n', start_ + searched);
-        if (lf >= 0) {
-            tooLong = tooLong || lf - start_ > kMaxLineLength;
-            if (!tooLong)
-                line = buffer_.mid(start_, lf - start_);
-            start_ = lf + 1;
-            ++lineNumber_;
-            return true;
-        }
-        if (buffer_.size() - start_ > kMaxLineLength) {
-            // Forget what was read of it; what is left is skipped up to its LF.
-            tooLong = true;
-            buffer_.clear();
-            start_ = 0;
-        }
-        searched = buffer_.size() - start_;
-        if (!Fill()) {
-            if (!readError_.isEmpty() || (start_ == buffer_.size() && !tooLong))
-                return false;
-            // The last text line has no LF.
-            tooLong = tooLong || buffer_.size() - start_ > kMaxLineLength;
-            if (!tooLong)
-                line = buffer_.mid(start_);
-            buffer_.clear();
-            start_ = 0;
-            ++lineNumber_;
-            return true;
-        }
+        const qsizetype lf = buffer_.indexOf('\n', start_);
+        start_ = lf >= 0 ? lf + 1 : buffer_.size();
+        if (lf >= 0 || !Fill())
+            return;
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Reads a capture file one received line at a time, counting text lines so
 // that a malformed one can be named by its number. The file is read in
-// chunks as the lines are wanted, never whole: a night's capture replays in
-// the memory of one line.
+// chunks as the lines are wanted, never whole, and a text line is decoded
+// as it is read, never held: a night's capture replays in the memory of its
+// longest received line, and a line of any length that was captured is
+// replayed. A UTF-8 byte-order mark that an editor put at the start is
+// passed over.
 
 #include "capture/CaptureFormat.h"
 
@@ -14,10 +17,6 @@
 
 class TCaptureReader {
 public:
-    // The longest text line read; it holds a received line of 4 MiB even if
-    // every byte of it needs an escape. A longer one is malformed.
-    static constexpr qsizetype kMaxLineLength = 16 * 1024 * 1024 + 64;
-
     struct TEntry {
         enum class TKind { Line, Malformed, End, ReadError };
         TKind Kind = TKind::End;
@@ -44,9 +43,10 @@ public:
     const QIODevice* Source() const { return source_.get(); }
 
 private:
-    // Takes the next text line out of the buffer, reading more as needed;
-    // false at the end. An overlong line comes back empty with tooLong set.
-    bool NextTextLine(QByteArray& line, bool& tooLong);
+    // The byte ahead at offset, reading more as needed; -1 at the end.
+    int Peek(qsizetype offset);
+    // Passes over the rest of the text line, its LF included.
+    void SkipLine();
     bool Fill();
 
     std::unique_ptr<QIODevice> source_;
@@ -54,5 +54,6 @@ private:
     qsizetype start_ = 0; // where the unread text begins in buffer_
     qint64 lineNumber_ = 0;
     bool atEnd_ = false;
+    bool started_ = false; // the byte-order mark has been looked for
     QString readError_;
 };

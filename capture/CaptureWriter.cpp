@@ -1,5 +1,7 @@
 #include "capture/CaptureWriter.h"
 
+#include "platform/base/LastWords.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +12,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 QString lastSystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -43,6 +47,15 @@ int openForAppend(const QString& path, QString& error, bool& endsMidLine)
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = notRegular(st);
+        ::close(fd);
+        return -1;
+    }
+    // Two runs appending to one file would interleave their lines a second
+    // apart in time, and the replay of it would jump back and forth: the
+    // second is refused. The lock goes with the descriptor, however the run
+    // ends. A file system without locks captures all the same.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        error = QStringLiteral("another Dialmira is capturing to it");
         ::close(fd);
         return -1;
     }
@@ -103,13 +116,22 @@ TCaptureWriter::TCaptureWriter(int fd, QString path, bool endsMidLine, TContent 
     // A coarse timer may fire late; the second is a promise.
     timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &TCaptureWriter::Flush);
+    lastWord_ = LastWords::Add(&TCaptureWriter::LastWord, this);
 }
 
 TCaptureWriter::~TCaptureWriter() { Close(); }
 
+bool TCaptureWriter::Hold()
+{
+    int expected = kFree;
+    return use_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire);
+}
+
+void TCaptureWriter::Release() { use_.store(kFree, std::memory_order_release); }
+
 void TCaptureWriter::Append(quint16 port, const QByteArray& data)
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || !Hold())
         return;
     buffer_ += FormatCaptureLine({clock_(), port, data});
     Appended();
@@ -117,7 +139,7 @@ void TCaptureWriter::Append(quint16 port, const QByteArray& data)
 
 void TCaptureWriter::AppendLine(QByteArrayView line)
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || !Hold())
         return;
     buffer_ += line;
     buffer_ += '\n';
@@ -126,30 +148,57 @@ void TCaptureWriter::AppendLine(QByteArrayView line)
 
 void TCaptureWriter::Appended()
 {
+    QString failure;
     if (buffer_.size() >= kBufferLimit)
-        Flush();
+        failure = WriteOut();
     else if (!timer_->isActive())
         timer_->start(flushIntervalMs_);
+    Release();
+    if (!failure.isEmpty())
+        emit Failed(failure);
 }
 
 void TCaptureWriter::Flush()
 {
-    timer_->stop();
-    if (fd_ < 0 || buffer_.isEmpty() || !FollowPath())
+    if (!Hold())
         return;
-    if (!WriteAll(buffer_)) {
-        Fail(lastSystemError());
-        return;
-    }
-    buffer_.clear();
+    const QString failure = WriteOut();
+    Release();
+    if (!failure.isEmpty())
+        emit Failed(failure);
 }
 
 void TCaptureWriter::Close()
 {
-    Flush();
+    if (Hold()) {
+        const QString failure = WriteOut();
+        Shut();
+        Release();
+        if (!failure.isEmpty())
+            emit Failed(failure);
+    }
+    LastWords::Withdraw(std::exchange(lastWord_, 0));
+}
+
+QString TCaptureWriter::WriteOut()
+{
+    timer_->stop();
+    QString failure;
+    if (fd_ < 0 || buffer_.isEmpty() || !FollowPath(failure))
+        return failure;
+    if (!WriteAll(buffer_))
+        return Failure(lastSystemError());
+    buffer_.clear();
+    return QString();
+}
+
+void TCaptureWriter::Shut()
+{
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    buffer_.clear();
+    timer_->stop();
 }
 
 bool TCaptureWriter::FlushPending() const { return timer_->isActive(); }
@@ -157,7 +206,7 @@ bool TCaptureWriter::FlushPending() const { return timer_->isActive(); }
 // A capture file removed or renamed away (a log rotation, a user starting
 // afresh) would swallow every later line unseen; a new file is made at the
 // path instead.
-bool TCaptureWriter::FollowPath()
+bool TCaptureWriter::FollowPath(QString& failure)
 {
     struct stat atPath = {}, ours = {};
     if (::fstat(fd_, &ours) == 0 && ::stat(QFile::encodeName(path_).constData(), &atPath) == 0 &&
@@ -167,7 +216,7 @@ bool TCaptureWriter::FollowPath()
     bool endsMidLine = false;
     const int fd = openForAppend(path_, error, endsMidLine);
     if (fd < 0) {
-        Fail(QStringLiteral("the file went away and cannot be made again: %1").arg(error));
+        failure = Failure(QStringLiteral("the file went away and cannot be made again: %1").arg(error));
         return false;
     }
     ::close(fd_);
@@ -195,15 +244,32 @@ bool TCaptureWriter::WriteAll(const QByteArray& bytes)
     return true;
 }
 
-void TCaptureWriter::Fail(const QString& reason)
+// Stops the capture; the message says which file and why.
+QString TCaptureWriter::Failure(const QString& reason)
 {
-    ::close(fd_);
-    fd_ = -1;
-    buffer_.clear();
-    timer_->stop();
-    emit Failed(
-        content_ == TContent::Capture
-            ? QStringLiteral("Capture to %1 stopped: %2. Dialmira goes on without capturing.").arg(path_, reason)
-            : QStringLiteral("The group stream to %1 stopped: %2. Dialmira goes on without writing it.")
-                  .arg(path_, reason));
+    Shut();
+    return content_ == TContent::Capture
+        ? QStringLiteral("Capture to %1 stopped: %2. Dialmira goes on without capturing.").arg(path_, reason)
+        : QStringLiteral("The group stream to %1 stopped: %2. Dialmira goes on without writing it.").arg(path_, reason);
+}
+
+// Inside a signal handler or at exit(): write(2) of what the buffer holds,
+// and nothing else, and only when no Append or Flush is under way.
+void TCaptureWriter::LastWord(void* context) noexcept
+{
+    auto* writer = static_cast<TCaptureWriter*>(context);
+    int expected = kFree;
+    if (!writer->use_.compare_exchange_strong(expected, kTaken, std::memory_order_acquire) || writer->fd_ < 0)
+        return;
+    const char* data = writer->buffer_.constData();
+    size_t left = size_t(writer->buffer_.size());
+    while (left > 0) {
+        const ssize_t n = ::write(writer->fd_, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        left -= size_t(n);
+    }
 }

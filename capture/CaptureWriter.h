@@ -9,6 +9,11 @@
 // file cannot be written, the capture stops and says so once; the program
 // goes on.
 //
+// Should the process end without closing the writer (exit() inside a
+// library, a second stop signal, a crash), the lines still buffered are
+// written as its last word (platform/base/LastWords.h), unless the end
+// caught the writer in the middle of changing its buffer.
+//
 // The same writer keeps the group stream of --groups-out: lines of text
 // appended as they are (AppendLine), the same way.
 
@@ -19,6 +24,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -37,7 +43,8 @@ public:
     enum class TContent { Capture, GroupStream };
 
     // Opens a regular file for appending, made if it is missing; nullptr
-    // and the reason when it cannot be.
+    // and the reason when it cannot be, or when another writer (another
+    // run) has it open: one capture file has one writer at a time.
     static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error,
                                                 TContent content = TContent::Capture);
     ~TCaptureWriter() override;
@@ -68,13 +75,25 @@ signals:
 
 private:
     TCaptureWriter(int fd, QString path, bool endsMidLine, TContent content);
-    // What was appended goes out at once when the buffer is full, else
-    // within the flush interval.
+    // With the writer held, after an append: what was appended goes out at
+    // once when the buffer is full, else within the flush interval; then
+    // the writer is released.
     void Appended();
-    bool FollowPath();
+    // The buffer and the file are the UI thread's while it holds them and
+    // the last word's once it has taken them; neither waits for the other.
+    bool Hold();
+    void Release();
+    // With the writer held; a failure's message, or empty.
+    QString WriteOut();
+    void Shut();
+    bool FollowPath(QString& failure);
     bool WriteAll(const QByteArray& bytes);
-    void Fail(const QString& reason);
+    QString Failure(const QString& reason);
+    static void LastWord(void* writer) noexcept;
 
+    enum : int { kFree, kHeld, kTaken };
+    std::atomic<int> use_{kFree};
+    int lastWord_ = 0;
     int fd_;
     QString path_;
     TContent content_;

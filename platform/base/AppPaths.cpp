@@ -58,10 +58,8 @@ QString TAppPaths::SettingsFile() const
 
 QStringList TAppPaths::HelpFileLocations() const
 {
-    QStringList places{exeFolder_ + kHelpName};
-    if (installed_)
-        places << dataFolder(exeFolder_) + kHelpName;
-    return places;
+    // An installed program's folder holds programs only (/usr/bin).
+    return {(installed_ ? dataFolder(exeFolder_) : exeFolder_) + kHelpName};
 }
 
 QString TAppPaths::HelpFile() const

@@ -30,8 +30,8 @@ public:
     // in the user's configuration folder when installed. That folder is
     // created by the first save (TIniFile), not here.
     QString SettingsFile() const;
-    // Where the help file is looked for, in order: beside the program, then,
-    // when installed, in <prefix>/share/dialmira/.
+    // Where the help file is looked for: beside a portable program, in
+    // <prefix>/share/dialmira/ for an installed one (never in its bin/).
     QStringList HelpFileLocations() const;
     // The first of those that exists; when none does, the last, so that the
     // message about a missing file names the place it belongs.

@@ -1,6 +1,7 @@
 #include "platform/base/Errors.h"
 
-#include <cstdio>
+#include "platform/base/StandardError.h"
+
 #include <utility>
 
 namespace {
@@ -31,10 +32,7 @@ void ErrorHandler::Report(const QString& message)
         WriteToStandardError(message);
 }
 
-void ErrorHandler::WriteToStandardError(const QString& message)
-{
-    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
+void ErrorHandler::WriteToStandardError(const QString& message) { SayOnStandardError(message); }
 
 void ErrorHandler::ReportCurrentException()
 {

@@ -48,7 +48,8 @@ Sink SetPresenter(Sink presenter); // empty: standard error again; returns the o
 Sink SetSink(Sink sink);           // empty: the presenter again; returns the one before
 void Report(const QString& message);
 void ReportCurrentException(); // call from inside a catch block
-// The default presenter: the message and a line break on standard error.
+// The default presenter: the message on standard error, as every line
+// for the user there is written (StandardError.h).
 void WriteToStandardError(const QString& message);
 } // namespace ErrorHandler
 

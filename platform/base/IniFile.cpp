@@ -470,7 +470,7 @@ bool replaceFile(const QByteArray& path, const QByteArray& data)
 
     bool ok = writeAll(fd, data);
     if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-        (void)::fchown(fd, old.st_uid, old.st_gid); // only root may; others keep their own
+        (void)!::fchown(fd, old.st_uid, old.st_gid); // only root may; others keep their own
     ok = ok && ::fchmod(fd, existed ? old.st_mode & 07777 : newFileMode()) == 0;
     ok = ok && ::fsync(fd) == 0;
     // Renamed while still open, so that the lock holds until then.

@@ -1,5 +1,7 @@
 #include "platform/system/CrashReporter.h"
 
+#include "platform/base/LastWords.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +58,7 @@ const char* signalName(int sig)
 
 void onFatalSignal(int sig, siginfo_t* info, void*)
 {
-    say("\n*** Dialmira crashed: fatal signal ");
+    say("\ndialmira: crashed: fatal signal ");
     sayNumber(sig);
     say(", ");
     say(signalName(sig));
@@ -69,16 +71,20 @@ void onFatalSignal(int sig, siginfo_t* info, void*)
         hex[sizeof hex - 1] = '\0';
         say(hex);
     }
-    say(" ***\n");
+    say("\n");
     sayBacktrace();
-    say("*** end of crash report ***\n");
+    say("dialmira: end of the crash report\n");
+    // After the report, which they cannot spoil: they only write and remove
+    // what was prepared for them, and skip whatever the crash caught in the
+    // middle of a change.
+    LastWords::Say();
     _exit(128 + sig);
 }
 
 void onTerminate()
 {
     // Not in signal context: the exception may be inspected.
-    say("\n*** Dialmira crashed: ");
+    say("\ndialmira: crashed: ");
     if (std::exception_ptr current = std::current_exception()) {
         say("unhandled exception");
         if (const std::type_info* type = abi::__cxa_current_exception_type()) {
@@ -98,9 +104,10 @@ void onTerminate()
     } else {
         say("std::terminate called without an exception");
     }
-    say(" ***\n");
+    say("\n");
     sayBacktrace();
-    say("*** end of crash report ***\n");
+    say("dialmira: end of the crash report\n");
+    LastWords::Say();
     _exit(CrashExitTerminate);
 }
 } // namespace

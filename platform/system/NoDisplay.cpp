@@ -50,10 +50,10 @@ QString NoDisplayMessage(const QStringList& qtMessages, const QString& display, 
         all.contains(QLatin1String("Failed to create wl_display"));
     const bool noPlatform = all.contains(QLatin1String("no Qt platform plugin could be initialized"));
     if (display.isEmpty() && waylandDisplay.isEmpty() && (unreachable || noPlatform))
-        return QStringLiteral("Dialmira: there is no display to show the window on (DISPLAY is not set). "
+        return QStringLiteral("dialmira: there is no display to show the window on (DISPLAY is not set). "
                               "Set DISPLAY or start Dialmira from a desktop session.");
     if (unreachable)
-        return QStringLiteral("Dialmira: the display \"%1\" cannot be reached to show the window on. "
+        return QStringLiteral("dialmira: the display \"%1\" cannot be reached to show the window on. "
                               "Set DISPLAY to a running display or start Dialmira from a desktop session.")
             .arg(display.isEmpty() ? waylandDisplay : display);
     return {};

@@ -1,5 +1,7 @@
 #include "platform/system/TerminationSignals.h"
 
+#include "platform/base/LastWords.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -15,16 +17,23 @@ constexpr int kCount = int(sizeof kStopSignals / sizeof kStopSignals[0]);
 int pipeFds[2] = {-1, -1};
 struct sigaction previous[kCount];
 volatile sig_atomic_t handled[kCount];
+volatile sig_atomic_t stopAsked = 0;
 
 void onStopSignal(int sig)
 {
     const int savedErrno = errno;
-    // The default action from now on: the next one ends the program at once.
-    for (int i = 0; i < kCount; ++i)
-        if (handled[i])
-            ::signal(kStopSignals[i], SIG_DFL);
-    const unsigned char number = static_cast<unsigned char>(sig);
-    (void)!::write(pipeFds[1], &number, 1);
+    if (stopAsked) {
+        // The next one ends the program at once, as its default action
+        // would, once the last words are said: the stop under way may be
+        // stuck, and waits for nobody.
+        LastWords::Say();
+        ::signal(sig, SIG_DFL);
+        ::raise(sig); // blocked in here: it strikes as the handler returns
+    } else {
+        stopAsked = 1;
+        const unsigned char number = static_cast<unsigned char>(sig);
+        (void)!::write(pipeFds[1], &number, 1);
+    }
     errno = savedErrno;
 }
 } // namespace
@@ -59,6 +68,7 @@ TTerminationSignals::~TTerminationSignals()
             ::sigaction(kStopSignals[i], &previous[i], nullptr);
             handled[i] = 0;
         }
+    stopAsked = 0;
     delete notifier_;
     for (int& fd : pipeFds) {
         if (fd >= 0)

@@ -3,9 +3,12 @@
 // in the starting terminal asks the program to close as the user would,
 // not to vanish. The handler only writes the signal's number into a pipe;
 // the event loop reads it and emits StopRequested, once. From the first
-// such signal on, another one ends the program at once (the default
-// action). A signal that was ignored when the program started (nohup, a
-// background job of a script) stays ignored. One instance per process.
+// such signal on, another one ends the program at once, as its default
+// action would, after the last words (platform/base/LastWords.h): a stop
+// that is stuck or slow is not waited for, and loses nothing that can be
+// saved without it. A signal that was ignored when the program started
+// (nohup, a background job of a script) stays ignored. One instance per
+// process.
 
 #include <QObject>
 

@@ -12,7 +12,19 @@
 
 namespace {
 constexpr int kPixelHeight = 12; // the classic "Terminal" font's cell height
+constexpr int kCellWidth = 8;    // ... and width: 65 columns fill the pane
 constexpr int kMargin = 2;
+
+// Fixed-pitch fonts at 12 px are narrower than the Terminal font's 8 px
+// cells; spacing between the letters keeps the columns where the layout
+// drew them.
+QFont withTerminalCells(QFont f)
+{
+    const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
+    if (advance < kCellWidth)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, kCellWidth - advance);
+    return f;
+}
 
 // A fixed-pitch font of the "Terminal" cell size, the same on every machine.
 QFont terminalFont()
@@ -23,11 +35,11 @@ QFont terminalFont()
         f.setFixedPitch(true);
         f.setStyleHint(QFont::Monospace, QFont::NoAntialias);
         if (QFontInfo(f).family().compare(QLatin1String(family), Qt::CaseInsensitive) == 0)
-            return f;
+            return withTerminalCells(f);
     }
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPixelSize(kPixelHeight);
-    return f;
+    return withTerminalCells(f);
 }
 } // namespace
 

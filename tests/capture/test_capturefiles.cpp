@@ -3,6 +3,7 @@
 // file that goes away), and the reader's line numbers and bounds.
 #include "capture/CaptureReader.h"
 #include "capture/CaptureWriter.h"
+#include "platform/base/LastWords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr TCaptureTime kAt{1797166987123, 60};
@@ -105,6 +107,27 @@ private slots:
                  "# yesterday\n" + captureText(45, "PS=RADIO 7") + captureText(3, QByteArray("\nTEXT=A\0", 8)));
     }
 
+    // Two runs capturing to one file would interleave their lines a second
+    // apart and make a replay jump back and forth in time: the second is
+    // refused while the first captures, and welcome once it has closed.
+    void oneFileHasOneWriterAtATime()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("night.cap");
+        auto first = openWriter(path);
+        QVERIFY(first);
+        QString error;
+        QVERIFY(!TCaptureWriter::Open(path, error));
+        QCOMPARE(error, QStringLiteral("another Dialmira is capturing to it"));
+        first->Append(45, "PS=FIRST");
+        first->Close();
+        auto second = openWriter(path);
+        QVERIFY(second);
+        second->Append(45, "PS=SECOND");
+        second.reset();
+        QCOMPARE(readAll(path), captureText(45, "PS=FIRST") + captureText(45, "PS=SECOND"));
+    }
+
     void aRunThatStoppedMidLineLeavesALineOfItsOwn()
     {
         QTemporaryDir dir;
@@ -144,6 +167,52 @@ private slots:
         writer->Append(1, line);
         QCOMPARE(readAll(path), captureText(1, line));
         QVERIFY(!writer->FlushPending());
+    }
+
+    // Should the process end without closing the writer (exit() inside a
+    // library, a second stop signal, a crash), what it buffered is written
+    // as its last word. Once said, the writer writes nothing more, so that
+    // no line is written twice.
+    void theLastWordWritesWhatWaits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        writer->SetFlushInterval(3600 * 1000);
+        writer->Append(45, "PS=ONE");
+        writer->Append(45, "PS=TWO");
+        QCOMPARE(readAll(path), QByteArray());
+        LastWords::Say();
+        const QByteArray both = captureText(45, "PS=ONE") + captureText(45, "PS=TWO");
+        QCOMPARE(readAll(path), both);
+        writer->Append(45, "PS=THREE");
+        writer->Close();
+        QCOMPARE(readAll(path), both);
+    }
+
+    // An end that comes while the writer changes its buffer (a signal in
+    // the middle of an Append) must not write it half changed: the last word
+    // says nothing, and were the process to go on, so would the writer.
+    void aLastWordInTheMiddleOfAnAppendWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.cap");
+        auto writer = openWriter(path);
+        QVERIFY(writer);
+        writer->SetFlushInterval(3600 * 1000);
+        writer->Append(45, "PS=ONE");
+        bool said = false;
+        writer->SetClock([&] {
+            if (!std::exchange(said, true))
+                LastWords::Say();
+            return kAt;
+        });
+        writer->Append(45, "PS=TWO");
+        QVERIFY(said);
+        QCOMPARE(readAll(path), QByteArray());
+        writer->Close();
+        QCOMPARE(readAll(path), captureText(45, "PS=ONE") + captureText(45, "PS=TWO"));
     }
 
     void refusesWhatCannotBeAppendedTo_data()
@@ -240,19 +309,67 @@ private slots:
         QCOMPARE(entries("\n\n"), QStringList());
     }
 
-    void theReaderBoundsALine()
+    // A line captured is a line replayed, whatever its length: 5 MiB of
+    // control bytes and no CR (20 MiB of text), across the reader's chunks,
+    // between lines that stay whole, and a long line spoilt at its end that
+    // is skipped with the next one read.
+    void theReaderReadsALineOfAnyLength()
     {
-        // Lines across the reader's chunks, then one too long to hold.
-        QByteArray file;
-        for (int i = 0; i < 3000; ++i)
-            file += captureText(1, QByteArray::number(i).repeated(10));
-        file += QByteArray(TCaptureReader::kMaxLineLength + 1, 'x') + '\n';
-        file += captureText(2, "PS=AFTER");
-        const QStringList got = entries(file);
-        QCOMPARE(got.size(), 3002);
-        QCOMPARE(got[2999], QStringLiteral("3000: ") + QString::number(2999).repeated(10));
-        QCOMPARE(got[3000], QStringLiteral("3001! longer than %1 bytes").arg(TCaptureReader::kMaxLineLength));
-        QCOMPARE(got[3001], QStringLiteral("3002: PS=AFTER"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.cap");
+        QByteArray control(5 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < control.size(); ++i)
+            control[i] = char(1 + i % 31);
+        {
+            auto writer = openWriter(path);
+            QVERIFY(writer);
+            for (int i = 0; i < 3000; ++i)
+                writer->Append(1, QByteArray::number(i).repeated(10));
+            writer->Append(7, control);
+            writer->Append(2, "PS=AFTER");
+        }
+        QFile spoil(path);
+        QVERIFY(spoil.open(QIODevice::Append));
+        spoil.write(kAtText + " COM3 \"" + QByteArray(3 * 1024 * 1024, 'y') + "\\q\"\n");
+        spoil.write(captureText(4, "PS=LAST"));
+        spoil.close();
+
+        QString error;
+        auto reader = TCaptureReader::Open(path, error);
+        QVERIFY(reader);
+        using TKind = TCaptureReader::TEntry::TKind;
+        for (int i = 0; i < 3000; ++i) {
+            const TCaptureReader::TEntry e = reader->Next();
+            QCOMPARE(e.Kind, TKind::Line);
+            QCOMPARE(e.Line.Data, QByteArray::number(i).repeated(10));
+        }
+        TCaptureReader::TEntry e = reader->Next();
+        QCOMPARE(e.Kind, TKind::Line);
+        QCOMPARE(e.LineNumber, 3001);
+        QCOMPARE(e.Line.Port, quint16(7));
+        QVERIFY(e.Line.Data == control);
+        e = reader->Next();
+        QCOMPARE(e.Line.Data, QByteArray("PS=AFTER"));
+        e = reader->Next();
+        QCOMPARE(e.Kind, TKind::Malformed);
+        QCOMPARE(e.LineNumber, 3003);
+        QCOMPARE(e.Error, QStringLiteral("unknown escape: backslash and 'q'"));
+        e = reader->Next();
+        QCOMPARE(e.Line.Data, QByteArray("PS=LAST"));
+        QCOMPARE(reader->Next().Kind, TKind::End);
+    }
+
+    // A capture written by hand in an editor that begins the file with a
+    // UTF-8 byte-order mark reads as without it; elsewhere the mark is no
+    // part of the format.
+    void aByteOrderMarkAtTheStartIsPassedOver()
+    {
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QCOMPARE(entries(bom + captureText(1, "PS=ONE") + bom + captureText(1, "PS=TWO")),
+                 QStringList({"1: PS=ONE", "2! the time is not of the form 2026-12-13T14:03:07.123+01:00"}));
+        QCOMPARE(entries(bom + "# morning schedule\r\n" + captureText(1, "PS=ONE")), QStringList({"2: PS=ONE"}));
+        QCOMPARE(entries(bom), QStringList());
+        QCOMPARE(entries("\xEF\xBB"), QStringList({"1! the time is not of the form 2026-12-13T14:03:07.123+01:00"}));
     }
 };
 

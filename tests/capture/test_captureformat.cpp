@@ -8,6 +8,28 @@ namespace {
 // 2026-12-13T14:03:07.123 at +01:00.
 constexpr TCaptureTime kWinter{1797166987123, 60};
 
+// What the parser makes of text fed to it in pieces of size bytes, as the
+// reader feeds a line that spans its chunks.
+TCaptureParse inPieces(QByteArrayView text, qsizetype size)
+{
+    TCaptureLineParser parser;
+    for (qsizetype at = 0; at < text.size(); at += size)
+        parser.Feed(text.sliced(at, qMin(size, text.size() - at)));
+    return parser.Finish();
+}
+
+// Fed in pieces of any size, a text line reads as it does whole.
+void verifySameInPieces(QByteArrayView text)
+{
+    const TCaptureParse whole = ParseCaptureLine(text);
+    for (qsizetype size : {1, 2, 3, 7, 40, 64}) {
+        const TCaptureParse pieces = inPieces(text, size);
+        QCOMPARE(pieces.Ok, whole.Ok);
+        QCOMPARE(pieces.Error, whole.Error);
+        QCOMPARE(pieces.Line.Data, whole.Line.Data);
+    }
+}
+
 QByteArray allBytes()
 {
     QByteArray bytes;
@@ -72,6 +94,7 @@ private slots:
         const TCaptureParse back = ParseCaptureLine(QByteArrayView(text).chopped(1));
         QVERIFY2(back.Ok, qPrintable(back.Error));
         QCOMPARE(back.Line, line);
+        verifySameInPieces(QByteArrayView(text).chopped(1));
     }
 
     void readsWhatAnEditorMayLeave_data()
@@ -93,6 +116,7 @@ private slots:
         QVERIFY2(parsed.Ok, qPrintable(parsed.Error));
         QCOMPARE(parsed.Line.Data, data);
         QCOMPARE(parsed.Line.Port, quint16(45));
+        verifySameInPieces(text);
     }
 
     void refusesWhatIsNotACaptureLine_data()
@@ -129,6 +153,21 @@ private slots:
                                    << QStringLiteral("byte 0x09 in the quotes must be written as an escape");
         QTest::newRow("a raw Latin-1 byte")
             << head + "\"caf\xe9\"" << QStringLiteral("byte 0xE9 in the quotes must be written as an escape");
+        // Only a CR that ends the text is passed over.
+        QTest::newRow("a CR inside the quotes")
+            << head + "\"a\rb\"" << QStringLiteral("byte 0x0D in the quotes must be written as an escape");
+        QTest::newRow("two CRs at the end") << head + "\"a\"\r\r" << QStringLiteral("text after the closing quote");
+        QTest::newRow("a CR after a backslash")
+            << head + "\"a\\\rb\"" << QStringLiteral("unknown escape: backslash and byte 0x0D");
+        QTest::newRow("a CR where the closing quote belongs")
+            << head + "\"a\r" << QStringLiteral("the closing double quote is missing");
+        QTest::newRow("a CR inside a hex escape")
+            << head + "\"\\x4\r" << QStringLiteral("\\x must be followed by two hex digits");
+        QTest::newRow("a CR after the port")
+            << head + "\r" << QStringLiteral("the line's bytes must follow in double quotes");
+        QTest::newRow("a long text without quotes")
+            << head + QByteArray(200, 'a') << QStringLiteral("the line's bytes must follow in double quotes");
+        QTest::newRow("a quote in the time") << QByteArray("2026-12-\"3T14:03:07.123+01:00 COM45 \"\"") << timeForm;
     }
     void refusesWhatIsNotACaptureLine()
     {
@@ -137,6 +176,7 @@ private slots:
         const TCaptureParse parsed = ParseCaptureLine(text);
         QVERIFY(!parsed.Ok);
         QCOMPARE(parsed.Error, error);
+        verifySameInPieces(text);
     }
 
     void commentsAndEmptyLinesStandForNoLine_data()

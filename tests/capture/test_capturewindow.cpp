@@ -159,6 +159,27 @@ private slots:
         QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=STILL"});
     }
 
+    // The stop sequence writes the capture first, before the close waits
+    // and the settings save: a second stop signal in the wait, which ends
+    // the program at once, finds the lines in the file.
+    void theStopSequenceWritesTheCaptureFirst()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        const QString path = setup.Folder() + "/a.cap";
+        TfrmMain w;
+        w.StartCapture(openWriter(path));
+        w.ApdComPortMain->SetComNumber(kPort);
+        w.OpenPort();
+        w.HandOverLine(kPort, "PS=BEFORE");
+        QList<QByteArray> inTheCloseWait = {"<no close wait>"};
+        const auto during = Hooks::DuringNextWait([&] { inTheCloseWait = dataOf(readCapture(path)); });
+        QVERIFY(w.close());
+        QCOMPARE(inTheCloseWait, QList<QByteArray>{"PS=BEFORE"});
+        QCOMPARE(dataOf(readCapture(path)), QList<QByteArray>{"PS=BEFORE"});
+    }
+
     // A stop signal closes the window through the stop sequence: the
     // capture is flushed and closed as by File > Exit.
     void aStopSignalFlushesTheCapture()
@@ -219,6 +240,49 @@ private slots:
         w.CaptureMain->Flush();
         QTRY_COMPARE(tap.lines, (QList<QByteArray>{"PS=ONE", "PS=TWO"}));
         QCOMPARE(errors.size(), 1);
+    }
+
+    // One file for both options is a mistake of the command line, told
+    // before the display is looked for: by one name (the file need not be
+    // there), by two, or through a link.
+    void oneFileForBothIsRefusedBeforeTheDisplay_data()
+    {
+        QTest::addColumn<QString>("capture");
+        QTest::addColumn<QString>("replay");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("one name, no file yet") << "new.cap"
+                                               << "new.cap" << true;
+        QTest::newRow("two names") << "folder/../old.cap"
+                                   << "old.cap" << true;
+        QTest::newRow("a hard link") << "link.cap"
+                                     << "old.cap" << true;
+        QTest::newRow("two files") << "new.cap"
+                                   << "old.cap" << false;
+        QTest::newRow("replay only") << ""
+                                     << "old.cap" << false;
+    }
+    void oneFileForBothIsRefusedBeforeTheDisplay()
+    {
+        QFETCH(QString, capture);
+        QFETCH(QString, replay);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QFile old(dir.filePath("old.cap"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(::link(QFile::encodeName(dir.filePath("old.cap")).constData(),
+                        QFile::encodeName(dir.filePath("link.cap")).constData()),
+                 0);
+        TCommandLine commandLine;
+        commandLine.CaptureFile = capture.isEmpty() ? QString() : dir.filePath(capture);
+        commandLine.ReplayFile = dir.filePath(replay);
+        RefuseOneFileForBoth(commandLine);
+        QCOMPARE(commandLine.Action, refused ? TCommandLine::TAction::Refuse : TCommandLine::TAction::Run);
+        QCOMPARE(commandLine.Error,
+                 refused
+                     ? QStringLiteral("'--capture' and '--replay' name the same file '%1'").arg(commandLine.CaptureFile)
+                     : QString());
+        QVERIFY(!QFile::exists(dir.filePath("new.cap")));
     }
 
     // The files are opened before the window exists; the exit status tells

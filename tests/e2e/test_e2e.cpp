@@ -18,14 +18,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -90,14 +94,17 @@ private:
 
 // A private X server on a display number it picks itself: with
 // -displayfd the server takes the first free number and writes it to
-// standard output once it accepts connections.
+// standard output once it accepts connections. -noreset: by default the
+// server resets when its last client leaves, and a program started during
+// the reset may find the display unreachable.
 class XServer {
 public:
     bool Start()
     {
         proc_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     QStringLiteral("-noreset")});
         if (!proc_.waitForStarted(5000))
             return false;
         QByteArray out;
@@ -113,7 +120,11 @@ public:
             display_ = QStringLiteral(":%1").arg(n);
         return ok;
     }
-    ~XServer()
+    ~XServer() { Stop(); }
+    // The display goes away, its clients' connections broken, as when a
+    // session ends or its server is killed; the server leaves no lock behind
+    // for the next one to take over.
+    void Stop()
     {
         proc_.terminate();
         proc_.waitForFinished(3000);
@@ -397,6 +408,69 @@ private slots:
         QVERIFY(!Net::SomethingListens(port));
     }
 
+    // More senders than the descriptor limit leaves room for: those beyond
+    // it are refused, and the window keeps the descriptors it needs. A resize
+    // (hiding the terminal) asks the X server for a new shared image, whose
+    // descriptor has to fit; then File > Exit must still close the program.
+    void aNetworkPortOutOfDescriptorsLeavesTheWindowWorking_data()
+    {
+        QTest::addColumn<int>("limit"); // RLIMIT_NOFILE, soft and hard
+        QTest::newRow("limit 40") << 40;
+        QTest::newRow("limit 64") << 64;
+    }
+    void aNetworkPortOutOfDescriptorsLeavesTheWindowWorking()
+    {
+        QFETCH(int, limit);
+        QTemporaryDir folder;
+        const uint16_t port = Net::FreePort();
+        const Session s(x_.Display());
+        QProcess app;
+        app.setChildProcessModifier([limit] {
+            const rlimit r{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_NOFILE, &r);
+        });
+        startOnPort(app, folder, 45, QStringLiteral("tcp:%1").arg(port), QProcess::ForwardedOutputChannel);
+        const QString window = waitForWindow(s, &app);
+        QTRY_VERIFY_WITH_TIMEOUT(Net::SomethingListens(port), 10000);
+
+        // Connected at once, as a burst: they wait in the listener's queue.
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (int i = 0; i < 45; ++i) {
+            senders.push_back(std::make_unique<Net::TTcpSender>(port));
+            QVERIFY(senders.back()->Send("PS=S" + QByteArray::number(i) + '\r'));
+        }
+        // Taken in the order they came: the last one is refused last.
+        QTRY_VERIFY_WITH_TIMEOUT(senders.back()->ClosedByPort(), 10000);
+        const auto taken = std::count_if(senders.begin(), senders.end(), [](auto& s) { return !s->ClosedByPort(); });
+        const auto in = std::find_if(senders.begin(), senders.end(), [](auto& s) { return !s->ClosedByPort(); });
+        if (in != senders.end()) { // where there was room, a sender is heard
+            QVERIFY((*in)->Send("PS=ROOM\r"));
+            QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("ROOM", 8, 0), QRect(150, 60, 20, 80)), 10000);
+        }
+
+        const int tall = windowHeight(s, window);
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("ctrl+t")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowHeight(s, window) < tall - 150, 5000);
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY2(app.waitForFinished(10000), "File > Exit did not close the program");
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        for (auto& sender : senders)
+            QVERIFY(sender->ClosedByPort());
+
+        // The refusals are said once, then counted.
+        const QStringList said = QString::fromLocal8Bit(app.readAllStandardError()).split(u'\n');
+        const QStringList refused = said.filter(QStringLiteral("refused a connection from 127.0.0.1:"));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(QLatin1String("too few file descriptors left")), qPrintable(refused[0]));
+        const QStringList counted = said.filter(QStringLiteral("more connections"));
+        QCOMPARE(counted.size(), 1);
+        // The probes that waited for the port to listen may count too.
+        const int more = counted[0].section(QStringLiteral("refused "), 1).section(u' ', 0, 0).toInt();
+        QVERIFY2(more >= 45 - taken - 1, qPrintable(counted[0]));
+    }
+
     // A logout, kill or Ctrl+C closes the window as File > Exit does: port
     // closed, settings written, link removed; then the program ends as the
     // signal would have ended it.
@@ -504,6 +578,7 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 1);
         QVERIFY2(!said.contains(u'\n'), qPrintable(said));
+        QVERIFY2(said.startsWith(QLatin1String("dialmira: ")), qPrintable(said));
         QVERIFY2(said.contains(QLatin1String("no display to show the window on")) &&
                      said.contains(QLatin1String("Set DISPLAY")),
                  qPrintable(said));
@@ -615,11 +690,13 @@ private slots:
         QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()).trimmed().section(u'\n', -1),
+        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()).trimmed().section(u'\n', -2),
                  QStringLiteral("dialmira: %1:%2: the time is not of the form 2026-12-13T14:03:07.123+01:00; "
-                                "line skipped")
+                                "line skipped\n"
+                                "dialmira: %1: replay finished: %3 lines handed over, 1 skipped")
                      .arg(first)
-                     .arg(spoilt));
+                     .arg(spoilt)
+                     .arg(spoilt - 1));
         QCOMPARE(capturedData(second), capturedData(first));
         QCOMPARE(capturedPorts(second), capturedPorts(first));
     }
@@ -637,6 +714,223 @@ private slots:
         QVERIFY(app.readAllStandardError().endsWith(
             "dialmira: cannot open the capture file 'missing/night.cap': No such file or directory\n"));
         QVERIFY(app.readAllStandardOutput().isEmpty());
+    }
+
+    // However Dialmira ends, short of SIGKILL, the lines it captured are in
+    // the file and a virtual port leaves neither its link nor its lock.
+    // The lines are handed over by a replay, all at once, so that none has
+    // reached the file yet (that takes up to a second) when the end comes.
+    void capturedLinesAndTheLinkOutliveEveryEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("signal"); // ended by this signal; 0: exited
+        QTest::addColumn<int>("status"); // the exit status, when it exited
+        QTest::newRow("a second SIGINT while closing") << "second SIGINT" << int(SIGINT) << 0;
+        QTest::newRow("the display goes away") << "display lost" << 0 << 1;
+        QTest::newRow("a crash") << "SIGSEGV" << 0 << 128 + SIGSEGV;
+    }
+    void capturedLinesAndTheLinkOutliveEveryEnd()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        XServer own; // the display this run may take away
+        QVERIFY(own.Start());
+        QTemporaryDir folder;
+        const QString link = folder.filePath(QStringLiteral("encoder"));
+        const QString schedule = folder.filePath(QStringLiteral("schedule.cap"));
+        const QString capture = folder.filePath(QStringLiteral("night.cap"));
+        const QList<QByteArray> lines = writeSchedule(schedule, 20);
+        QProcess app;
+        startVirtual(app, folder, true,
+                     {QStringLiteral("--replay"), schedule, QStringLiteral("--speed"), QStringLiteral("0"),
+                      QStringLiteral("--capture"), capture},
+                     own.Display(), true);
+        QByteArray said;
+        QVERIFY(waitForSaid(app, said, "replay finished: 20 lines handed over"));
+        QVERIFY(QFileInfo(link).isSymLink());
+
+        const pid_t pid = pid_t(app.processId());
+        if (end == QLatin1String("second SIGINT")) {
+            ::kill(pid, SIGINT);
+            // The link goes as the port closes; the close wait follows.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), 10000);
+            ::kill(pid, SIGINT);
+        } else if (end == QLatin1String("display lost")) {
+            own.Stop();
+        } else {
+            ::kill(pid, SIGSEGV);
+        }
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
+        if (signal) {
+            QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(app.exitCode(), signal);
+        } else {
+            QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app.exitCode(), status);
+        }
+        QCOMPARE(capturedData(capture), lines);
+        QVERIFY2(!QFileInfo(link).isSymLink(), "the link stays behind");
+        QVERIFY2(!QFileInfo::exists(link + QStringLiteral(".lock")), "the lock stays behind");
+    }
+
+    // A stop signal while the box of a failed close is up closes the box
+    // and runs the close again; when that fails too, Dialmira says why it
+    // stays, on standard error as well as in the box.
+    void aStopSignalWhileTheCloseBoxIsUpIsNotLost()
+    {
+        QTemporaryDir folder;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        // A folder where the settings file belongs: no write can succeed,
+        // not even root's.
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        QVERIFY(QDir().mkpath(ini));
+        const Session s(x_.Display());
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        app.start(exe, {});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s, &app);
+        QVERIFY(!window.isEmpty());
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        const QString box = waitForWindow(s, &app, QStringLiteral("^Dialmira$"));
+        QVERIFY2(!box.isEmpty(), "no box says the settings cannot be written");
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QByteArray said;
+        QVERIFY(waitForSaid(app, said,
+                            "dialmira: SIGTERM asked Dialmira to end, but the window stays open: Unable to write "
+                            "to " +
+                                ini.toLocal8Bit() + "\n"));
+        QString again;
+        QTRY_VERIFY_WITH_TIMEOUT((again = waitForWindow(s, &app, QStringLiteral("^Dialmira$"))) != box, 10000);
+        QVERIFY(!again.isEmpty());
+        QCOMPARE(app.state(), QProcess::Running);
+
+        // Mended, the box acknowledged, File > Exit: the settings are written
+        // and Dialmira ends as the signal asked.
+        QVERIFY(QDir().rmdir(ini));
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), again});
+        s.Keys({QStringLiteral("Return")});
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(app.exitCode(), int(SIGTERM));
+        QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("StnFreq")), QStringLiteral("104.7"));
+    }
+
+    // -style is Qt's option and chooses the look; Fusion only when none is
+    // given. The port options dialog shows the difference in its controls.
+    void theStyleGivenIsTheStyleUsed()
+    {
+        const QImage fusion = portOptionsLook({});
+        QVERIFY(!fusion.isNull());
+        QCOMPARE(portOptionsLook({QStringLiteral("-style"), QStringLiteral("fusion")}), fusion);
+        const QImage windows = portOptionsLook({QStringLiteral("-style"), QStringLiteral("windows")});
+        QVERIFY(!windows.isNull());
+        QVERIFY2(windows != fusion, "-style windows looks as Fusion does");
+        QCOMPARE(portOptionsLook({QStringLiteral("-style=windows")}), windows);
+    }
+
+    // The command line as the real program reads it: every option read
+    // before any is acted on, "--" ends the options, mistakes found before
+    // the display is looked for, one name in every message, a failed write
+    // of the answer not taken for success.
+    void commandLineAnswersAndMistakes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("full");    // standard output is /dev/full
+        QTest::addColumn<int>("status");   // exit status
+        QTest::addColumn<QString>("said"); // all of standard error
+        const QString hint = QStringLiteral("Try 'dialmira --help' for more information.\n");
+        QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "";
+        QTest::newRow("--version, then a mistake")
+            << QStringList{"--version", "--bogus"} << false << 2 << "dialmira: unknown option '--bogus'\n" + hint;
+        QTest::newRow("a mistake, then --version")
+            << QStringList{"--bogus", "--version"} << false << 2 << "dialmira: unknown option '--bogus'\n" + hint;
+        QTest::newRow("--help, then --speed without --replay")
+            << QStringList{"--help", "--speed", "2"} << false << 2
+            << "dialmira: option '--speed' needs '--replay FILE'\n" + hint;
+        QTest::newRow("-- ends the options")
+            << QStringList{"--", "--help"} << false << 2 << "dialmira: unexpected argument '--help'\n" + hint;
+        QTest::newRow("one file to capture and replay, no display")
+            << QStringList{"--capture", "a.cap", "--replay", "a.cap"} << false << 2
+            << "dialmira: '--capture' and '--replay' name the same file 'a.cap'\n" + hint;
+        QTest::newRow("one file for the groups and the capture, no display")
+            << QStringList{"--groups-out", "a.txt", "--capture", "./a.txt"} << false << 2
+            << "dialmira: '--groups-out' and '--capture' name the same file 'a.txt'\n" + hint;
+        QTest::newRow("-platform= without a name")
+            << QStringList{"-platform="} << false << 2 << "dialmira: option '-platform' needs a value (NAME)\n" + hint;
+        QTest::newRow("--help to a full disk")
+            << QStringList{"--help"} << true << 1 << "dialmira: cannot write the help: No space left on device\n";
+        QTest::newRow("--version to a full disk")
+            << QStringList{"--version"} << true << 1 << "dialmira: cannot write the version: No space left on device\n";
+    }
+    void commandLineAnswersAndMistakes()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, full);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QTemporaryDir folder;
+        QProcess app;
+        app.setProcessEnvironment(withoutDisplay());
+        app.setWorkingDirectory(folder.path());
+        if (full)
+            app.setStandardOutputFile(QStringLiteral("/dev/full"));
+        app.start(QStringLiteral(DIALMIRA_EXE), arguments);
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()), said);
+        QCOMPARE(app.exitCode(), status);
+        QVERIFY(QDir(folder.path()).isEmpty()); // no file made
+    }
+
+    // Qt's options take their value after '=' as ours do.
+    void platformWithEqualsIsTheOneUsed()
+    {
+        QTemporaryDir folder;
+        const QString schedule = folder.filePath(QStringLiteral("schedule.cap"));
+        writeSchedule(schedule, 3);
+        QProcess app;
+        app.setProcessEnvironment(withoutDisplay());
+        app.setWorkingDirectory(folder.path());
+        app.start(QStringLiteral(DIALMIRA_EXE),
+                  {QStringLiteral("-platform=offscreen"), QStringLiteral("--replay"), schedule,
+                   QStringLiteral("--speed"), QStringLiteral("0")});
+        QByteArray said;
+        QVERIFY(waitForSaid(app, said, "replay finished: 3 lines handed over, 0 skipped\n"));
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(app.exitCode(), int(SIGTERM));
+    }
+
+    // A second run asked to capture to the file the first captures to is
+    // refused at the start; the first goes on.
+    void oneCaptureFileHasOneRunAtATime()
+    {
+        QTemporaryDir folder;
+        const QString capture = folder.filePath(QStringLiteral("night.cap"));
+        QProcess first;
+        startVirtual(first, folder, false, {QStringLiteral("--capture"), capture});
+        QVERIFY(!waitForWindow(Session(x_.Display()), &first).isEmpty());
+        QProcess second;
+        second.setProcessEnvironment(Session(x_.Display()).env());
+        second.start(QStringLiteral(DIALMIRA_EXE), {QStringLiteral("--capture"), capture});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardError().endsWith("dialmira: cannot open the capture file '" +
+                                                       capture.toLocal8Bit() +
+                                                       "': another Dialmira is capturing to it\n"));
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitCode(), int(SIGTERM));
     }
 
     // Through the air: the PS and RT a pty brings reach the fields through
@@ -723,7 +1017,8 @@ private:
     // Starts a copy of the program in folder with port n mapped to device
     // and opened at start, and waits for its window to show and take the
     // keyboard.
-    void startOnPort(QProcess& app, const QTemporaryDir& folder, int n, const QString& device)
+    void startOnPort(QProcess& app, const QTemporaryDir& folder, int n, const QString& device,
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         const QString exe = folder.filePath(QStringLiteral("dialmira"));
         QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
@@ -734,7 +1029,7 @@ private:
                       .arg(device));
         const Session s(x_.Display());
         app.setProcessEnvironment(s.env());
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.setProcessChannelMode(channels);
         app.start(exe, {});
         QVERIFY(app.waitForStarted());
         const QString window = waitForWindow(s, &app);
@@ -743,8 +1038,11 @@ private:
     }
 
     // Starts a copy of the program in folder, with COM7 a virtual port
-    // published at folder/encoder.
-    void startVirtual(QProcess& app, const QTemporaryDir& folder, bool autoOpen)
+    // published at folder/encoder, on the shared display or on display.
+    // With keepStandardError, what the program says there is kept for
+    // waitForSaid; else it is passed on.
+    void startVirtual(QProcess& app, const QTemporaryDir& folder, bool autoOpen, const QStringList& arguments = {},
+                      const QString& display = {}, bool keepStandardError = false)
     {
         const QString exe = folder.filePath(QStringLiteral("dialmira"));
         if (!QFileInfo::exists(exe))
@@ -754,11 +1052,89 @@ private:
                                  "AutoOpenComPort=%2\nLeft=0\nTop=0\nSkinned=0\n")
                       .arg(folder.filePath(QStringLiteral("encoder")))
                       .arg(autoOpen ? 1 : 0));
+        const Session s(display.isEmpty() ? x_.Display() : display);
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(keepStandardError ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
+        app.start(exe, arguments);
+        QVERIFY(app.waitForStarted());
+    }
+
+    // Waits until what the program said on standard error (gathered in
+    // said) holds text.
+    static bool waitForSaid(QProcess& app, QByteArray& said, const QByteArray& text, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(said += app.readAllStandardError()).contains(text)) {
+            if (t.elapsed() > timeoutMs || app.state() == QProcess::NotRunning) {
+                said += app.readAllStandardError();
+                qWarning("waited for \"%s\" on standard error; it said: %s", text.constData(), said.constData());
+                return said.contains(text);
+            }
+            app.waitForReadyRead(200);
+        }
+        return true;
+    }
+
+    // A schedule of n lines "PS=LINE1" ... for --replay, all due at once.
+    static QList<QByteArray> writeSchedule(const QString& path, int n)
+    {
+        QList<QByteArray> lines;
+        QByteArray text;
+        for (int i = 1; i <= n; ++i) {
+            lines << "PS=LINE" + QByteArray::number(i);
+            text += "2026-12-14T06:00:00.000+01:00 COM7 \"" + lines.last() + "\"\n";
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return lines;
+    }
+
+    static QProcessEnvironment withoutDisplay()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    // The port options dialog of a fresh run with arguments, as the screen
+    // shows it; null when it did not show.
+    QImage portOptionsLook(const QStringList& arguments)
+    {
+        QTemporaryDir folder;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QFile::copy(QStringLiteral(DIALMIRA_EXE), exe);
+        writeFile(folder.filePath(QStringLiteral("Sonavix.ini")),
+                  QStringLiteral("[Port Settings]\nPort=5\n[Application]\nLeft=0\nTop=0\nSkinned=0\n"));
         const Session s(x_.Display());
+        QProcess app;
         app.setProcessEnvironment(s.env());
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(exe, {});
-        QVERIFY(app.waitForStarted());
+        app.start(exe, arguments);
+        const QString window = waitForWindow(s, &app);
+        if (window.isEmpty())
+            return {};
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        const QString dialog = waitForWindow(s, &app, QStringLiteral("^Com Port Options$"));
+        QImage look;
+        if (!dialog.isEmpty()) {
+            const QString out = s.Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), dialog});
+            const QString wh = out.section(QStringLiteral("Geometry: "), 1, 1).section(u'\n', 0, 0);
+            const QRect r(windowPosition(s, dialog),
+                          QSize(wh.section(u'x', 0, 0).toInt(), wh.section(u'x', 1, 1).toInt()));
+            // Drawn once it stands still.
+            QImage last;
+            QElapsedTimer t;
+            t.start();
+            while ((look = last, last = s.Screenshot().copy(r), look != last) && t.elapsed() < 5000)
+                QTest::qWait(100);
+        }
+        ::kill(pid_t(app.processId()), SIGKILL);
+        app.waitForFinished(5000);
+        return look;
     }
 
     static QList<TCapturedLine> captured(const QString& path)

@@ -1,6 +1,7 @@
-// Reads any bytes as one capture line and as a whole capture file. Whatever
-// is read as a received line must write back as printable ASCII that reads
-// as the same line; the reader must number its entries in order, give every
+// Reads any bytes as one capture line, whole and in pieces, and as a whole
+// capture file. Whatever is read as a received line must write back as
+// printable ASCII that reads as the same line; the pieces must read as the
+// whole does; the reader must number its entries in order, give every
 // malformed line a reason, and end.
 #include "capture/CaptureReader.h"
 
@@ -33,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (one.Ok)
         checkRoundTrip(one.Line);
     else if (one.Error.isEmpty())
+        std::abort();
+
+    // Pieces of a size the input's first byte picks.
+    const qsizetype piece = size ? 1 + data[0] % 17 : 1;
+    TCaptureLineParser parser;
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        parser.Feed(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)));
+    const TCaptureParse pieces = parser.Finish();
+    if (pieces.Ok != one.Ok || pieces.Error != one.Error || (one.Ok && !(pieces.Line == one.Line)))
         std::abort();
 
     auto buffer = std::make_unique<QBuffer>();

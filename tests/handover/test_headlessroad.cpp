@@ -161,7 +161,7 @@ private slots:
         road.port.SetOpen(true);
         road.pty.Send("bad\rgood\r");
         QTRY_COMPARE(road.receiver.lines, QList<QByteArray>{"good"});
-        QCOMPARE(standardError.Text(), QByteArray("the handler failed on a line\n"));
+        QCOMPARE(standardError.Text(), QByteArray("dialmira: the handler failed on a line\n"));
     }
 };
 

@@ -31,7 +31,7 @@ make_package() {
 # Starts a private X server and points DISPLAY at it.
 start_xvfb() {
   exec 5>"$tmp/display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
   exec 5>&-
   for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done

@@ -1,5 +1,6 @@
 // The main window's serial link: OpenPort, ClosePort, the packet events and
 // the File menu, on real pseudo-terminals.
+#include "settings/SettingsFile.h"
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
@@ -8,12 +9,14 @@
 #include "platform/base/Errors.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
+#include "platform/serial/port/PortReader.h"
 #include "platform/serial/ui/ApdStatusLight.h"
 #include "platform/serial/ui/ComSelectForm.h"
 #include "platform/widgets/AdTerminal.h"
 #include "platform/widgets/SkinData.h"
 #include "support/PacketTap.h"
 #include "support/ScreenMatch.h"
+#include "support/ScriptedDevice.h"
 #include "support/TestHooks.h"
 
 #include <QAction>
@@ -123,6 +126,63 @@ private slots:
         QTRY_VERIFY(shown());
         QCOMPARE(rig.window.AdTerminalMain->Buffer().ScreenRow(TTerminalBuffer::ScreenRows - 2).toByteArray().trimmed(),
                  QByteArray("PS=LAST"));
+    }
+
+    // DTR/DSR holds the sender back with DTR while the window has fallen
+    // behind (the reader's buffer past its high mark), and lets it go once
+    // the window has caught up. It is on unless the settings switch it off,
+    // or have no port section at all (a first start).
+    void theDtrHandshakeFollowsTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("handshake");
+        QTest::newRow("a port section without the key") << QByteArray("[Port Settings]\nPort=49\n") << true;
+        QTest::newRow("DTR/DSR=1") << QByteArray("[Port Settings]\nPort=49\nDTR/DSR=1\n") << true;
+        QTest::newRow("DTR/DSR=0") << QByteArray("[Port Settings]\nPort=49\nDTR/DSR=0\n") << false;
+        QTest::newRow("no port section") << QByteArray("[Application]\nSkinned=0\n") << false;
+    }
+    void theDtrHandshakeFollowsTheSettings()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, handshake);
+        SettingsFile::Write(settings);
+        const TScopedHook removeSettings(&SettingsFile::Remove);
+        TSerialTestSetup setup;
+        setup.Map(kPort, QStringLiteral("scripted"));
+        auto script = std::make_shared<TLineScript>();
+        script->hasDtr = true;
+        TfrmMain w;
+        TPacketTap tap{&w};
+        w.ApdComPortMain->SetComNumber(kPort);
+        w.ApdComPortMain->SetDeviceOpener(TScriptedDevice::Opener(script));
+        w.OpenPort();
+        QVERIFY(w.ApdComPortMain->Open());
+
+        // The event loop does not turn while the sender sends more than the
+        // high mark: the window has fallen behind.
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < TPortReader::kHoldAbove + 64 * 1024; ++i)
+            bytes += "TEXT=line " + QByteArray::number(i) + "\r";
+        const int count = int(bytes.count('\r'));
+        std::thread sender([&] {
+            for (qsizetype sent = 0; sent < bytes.size();) {
+                const ssize_t n = ::write(script->WriteEnd(), bytes.constData() + sent, size_t(bytes.size() - sent));
+                if (n > 0)
+                    sent += n;
+            }
+        });
+        const QDeadlineTimer deadline(20000);
+        while (w.ApdComPortMain->InBuffUsed() < TPortReader::kHoldAbove && !deadline.hasExpired())
+            QThread::usleep(500);
+        QVERIFY(w.ApdComPortMain->InBuffUsed() >= TPortReader::kHoldAbove);
+        QTRY_COMPARE(script->dtr.load(), !handshake); // the drop follows the mark from the reader's thread
+        QCOMPARE(script->dtrDrops.load(), handshake ? 1 : 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(tap.lines.size(), count, 30000); // caught up
+        sender.join();
+        QTRY_VERIFY(script->dtr.load());
+        QCOMPARE(script->dtrDrops.load(), handshake ? 1 : 0); // held once, not again and again
+        w.ClosePort();
     }
 
     void packetEventPostsOneRecord()

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QtTest>
 #include <climits>
@@ -89,6 +90,14 @@ void TestAppSettings::firstStartThenClose()
     QCOMPARE(w.LabelHideTerm->text(), QStringLiteral("[ Hide Terminal ]"));
     QVERIFY(w.SkinDataMain->Active());
     QVERIFY(!QFile::exists(SettingsFilePath()));
+    // Shown, with the skinned menu bar as tall as it grows: still centred.
+    // (Only a shown window has frame margins, which no placement can know
+    // before; they stand outside what is centred.)
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize placed = w.geometry().size();
+    QCOMPARE(w.FrameRect().topLeft(),
+             QPoint((monitor0().width() - placed.width()) / 2, (monitor0().height() - placed.height()) / 2));
 
     QVERIFY(w.FormClose());
     const QByteArray file = SettingsFile::Read();
@@ -283,9 +292,9 @@ void TestAppSettings::farStoredPlaces()
 void TestAppSettings::hiddenTerminalShrinksAfterCentring()
 {
     SettingsFile::Write("[Application]\nShowTerminal=0\n");
-    TfrmMain probe; // the full design height, as the window has it when loading
+    TfrmMain probe; // the full design height, as the window is shown with it
     probe.SetHeight(TfrmMain::MaxHeight);
-    const int fullHeight = probe.FrameRect().height();
+    const int fullHeight = probe.ShownFrameRect().height();
     auto w = windowLoading("[Application]\nShowTerminal=0\n");
     QCOMPARE(w->FrameRect().top(), (monitor0().height() - fullHeight) / 2);
     QCOMPARE(w->Height(), TfrmMain::MinHeight);

@@ -1,5 +1,6 @@
 #include "PortConfig.h"
 #include "SettingsFile.h"
+#include "support/NetTestKit.h"
 #include "support/SerialTestKit.h"
 
 #include "app/rdsMain.h"
@@ -95,6 +96,7 @@ private slots:
     void cancelLeavesThePortAndMonitoringAsBefore();
     void okOpensTheClosedPortWithTheChosenValues();
     void failedReopenLeavesThePortClosedWithTheNewValues();
+    void aNetworkPortGreysWhatItHasNot();
 
 private:
     QStringList errors_;
@@ -347,6 +349,43 @@ void TestPortOptions::failedReopenLeavesThePortClosedWithTheNewValues()
     w.mnuFileClick();
     QVERIFY(w.mnuOpenCOMPort->isEnabled());
     QVERIFY(!w.mnuCloseCOMPort->isEnabled());
+}
+
+// Speed, character format and flow control mean nothing to a network port:
+// greyed while one is chosen, their values kept for the serial ports.
+void TestPortOptions::aNetworkPortGreysWhatItHasNot()
+{
+    TSerialTestSetup devices;
+    TPtyPair pty;
+    devices.Map({{45, QStringLiteral("tcp:%1").arg(Net::FreePort())}, {49, pty.SlavePath()}});
+    TComPortOptions d;
+    const Config chosen{45, 38400, pEven, 7, 2, 15, swfBoth, 17, 19};
+    PortConfig::Apply(*d.ComPort(), chosen);
+    d.LoadControls();
+    const QList<QWidget*> serialOnly{d.Bauds, d.Paritys, d.Databits, d.Stopbits, d.FlowControlBox};
+    const auto greyed = [&] {
+        return std::all_of(serialOnly.begin(), serialOnly.end(), [](QWidget* w) { return !w->isEnabled(); });
+    };
+    const auto usable = [&] {
+        return std::all_of(serialOnly.begin(), serialOnly.end(), [](QWidget* w) { return w->isEnabled(); });
+    };
+    QVERIFY(greyed());
+    QVERIFY(d.PortComboBox->isEnabled() && d.OK->isEnabled());
+    const Controls loaded = controlsOf(d);
+    QCOMPARE(loaded, (Controls{7, 2, 1, 1, 1, 1, 1, 1}));
+
+    const auto choose = [&](int port) {
+        const int index = d.PortComboBox->findData(port);
+        d.PortComboBox->setCurrentIndex(index);
+        emit d.PortComboBox->activated(index);
+    };
+    choose(49);
+    QVERIFY(usable());
+    QCOMPARE(controlsOf(d), loaded);
+    choose(45);
+    QVERIFY(greyed());
+    d.ApplyControls();
+    QCOMPARE(PortConfig::Of(*d.ComPort()), chosen);
 }
 
 QTEST_MAIN(TestPortOptions)

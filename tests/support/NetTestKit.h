@@ -5,11 +5,14 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -124,10 +127,71 @@ public:
             ::close(fd_);
         fd_ = -1;
     }
+    // Ends the connection with a reset, as a sender whose program crashed
+    // or whose link broke mid-stream: no orderly end.
+    void Reset()
+    {
+        const linger now{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        Close();
+    }
+    // The port number this end of the connection has ("127.0.0.1:P" in
+    // the port's messages).
+    uint16_t LocalPort() const
+    {
+        sockaddr_storage own{};
+        socklen_t length = sizeof own;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&own), &length);
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&own)->sin_port); // same place in sockaddr_in6
+    }
 
 private:
     int fd_ = -1;
 };
+
+// The descriptors this process has open, by number.
+inline QList<int> OpenDescriptorList()
+{
+    QList<int> open;
+    DIR* fds = ::opendir("/proc/self/fd");
+    while (const dirent* entry = fds ? ::readdir(fds) : nullptr)
+        if (entry->d_name[0] != '.')
+            open << std::atoi(entry->d_name);
+    if (fds) {
+        open.removeOne(::dirfd(fds));
+        ::closedir(fds);
+    }
+    return open;
+}
+inline int OpenDescriptors() { return int(OpenDescriptorList().size()); }
+// The number the next descriptor would get: a limit of this many leaves
+// the process none.
+inline int LowestFreeDescriptor()
+{
+    const QList<int> open = OpenDescriptorList();
+    int free = 0;
+    while (open.contains(free))
+        ++free;
+    return free;
+}
+
+// The descriptor of this process whose TCP peer is the local port given:
+// the port's end of a sender's connection; -1 when there is none.
+inline int AcceptedSocketOf(uint16_t peerPort)
+{
+    for (const int fd : OpenDescriptorList()) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port) == peerPort)
+            return fd;
+    }
+    return -1;
+}
 
 // One datagram, as a UDP sender sends a command.
 inline void SendDatagram(uint16_t port, const QByteArray& bytes, const char* address = "127.0.0.1")

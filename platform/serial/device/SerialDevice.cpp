@@ -1,6 +1,7 @@
 #include "platform/serial/device/SerialDevice.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/LastWords.h"
 #include "platform/base/NativeName.h"
 #include "platform/serial/device/DeviceAccess.h"
 #include "platform/serial/device/SerialTermios.h"
@@ -51,6 +52,24 @@ bool isPseudoTerminal(int fd)
 } // namespace
 
 QString VirtualLockPath(const QString& linkPath) { return linkPath + QStringLiteral(".lock"); }
+
+// Prepared when the link is published, so that removing it takes only
+// readlink and unlink, which a signal handler may call.
+struct TSerialDevice::TLeftBehind {
+    QByteArray link, target, lock;
+    int word = 0;
+
+    static void Remove(void* context) noexcept
+    {
+        const auto* left = static_cast<const TLeftBehind*>(context);
+        // Only our own link goes, as at Close.
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(left->link.constData(), target, sizeof target);
+        if (length == left->target.size() && std::memcmp(target, left->target.constData(), size_t(length)) == 0)
+            ::unlink(left->link.constData());
+        ::unlink(left->lock.constData());
+    }
+};
 
 QString VirtualLinkPath(const QString& devicePath)
 {
@@ -157,6 +176,8 @@ void TSerialDevice::OpenVirtual(const QString& linkPath)
     configFd_ = virtualSlave_;
     pty_ = true;
     PublishLink(linkPath, QString::fromLocal8Bit(name));
+    leftBehind_.reset(new TLeftBehind{nativePath(linkPath_), nativePath(linkTarget_), nativePath(lockPath_)});
+    leftBehind_->word = LastWords::Add(&TLeftBehind::Remove, leftBehind_.get());
 }
 
 // A link counts as served only while the run that published it lives: that
@@ -224,6 +245,10 @@ void TSerialDevice::PublishLink(const QString& linkPath, const QString& target)
 
 void TSerialDevice::Close()
 {
+    if (leftBehind_) {
+        LastWords::Withdraw(leftBehind_->word);
+        leftBehind_.reset();
+    }
     if (!linkPath_.isEmpty()) {
         // Only our own link goes; someone may have replaced it meanwhile.
         if (linkTarget(linkPath_) == linkTarget_)

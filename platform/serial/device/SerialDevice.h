@@ -52,6 +52,11 @@ private:
     [[noreturn]] void FailErrno(int error, const QString& path) const;
     [[noreturn]] void FailPublish(const QString& linkPath, const QString& why) const;
 
+    // The link and the lock a run that ends without closing the port must
+    // still remove, as its last word (platform/base/LastWords.h).
+    struct TLeftBehind;
+    std::unique_ptr<TLeftBehind> leftBehind_;
+
     int fd_ = -1;           // what we read from
     int configFd_ = -1;     // where the termios settings go (the slave of a virtual port)
     int virtualSlave_ = -1; // held open so the master never sees a hang-up

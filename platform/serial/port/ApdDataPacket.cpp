@@ -74,6 +74,7 @@ void TApdDataPacket::Arm()
 {
     TellPortTheTimeout(); // the tick may have changed since
     framer_.Reset();
+    DropUnframed();
     generation_.Advance();
     armedAtMs_ = nowMs();
     StartTimer();
@@ -82,6 +83,7 @@ void TApdDataPacket::Arm()
 void TApdDataPacket::Disarm()
 {
     framer_.Reset();
+    DropUnframed();
     generation_.Advance();
     timer_->stop();
 }
@@ -95,27 +97,54 @@ void TApdDataPacket::OnOpenChanged(bool open)
         Disarm();
 }
 
+// A handler that runs an event loop (an error box) may bring more bytes
+// while a chunk is still being framed. They join the end of what waits, and
+// this call, nested in the handler, frames the rest of the earlier chunk
+// before them: every line comes once, whole and in order, and at once.
 void TApdDataPacket::OnData(const QByteArray& bytes)
 {
     if (!Armed())
         return;
+    unframed_.append(bytes);
     // Every line re-arms: its successor gets the whole timeout, counted from
     // when its chunk arrived (all lines of a chunk arrive at once).
     const qint64 arrivedMs = nowMs();
-    framer_.Feed(bytes.constData(), bytes.size(), [this, arrivedMs](QByteArray&& line) {
-        generation_.Advance();
-        armedAtMs_ = arrivedMs;
-        // The handler may close the port, disable or re-arm us: the rest of
-        // the chunk then belongs to no line of ours.
-        return generation_.Emit([&] {
-            try {
-                emit StringPacket(this, line);
-            } catch (...) {
-                // A failing handler loses its line, not the link.
-                ErrorHandler::ReportCurrentException();
-            }
+    while (!unframed_.isEmpty()) {
+        // Up to the next CR at most, taken off before the line goes out, so
+        // that a nested call goes on after it. The copy shares the bytes and
+        // keeps them while a nested call lets the chunk go.
+        const QByteArray chunk = unframed_.constFirst();
+        const qsizetype from = unframedAt_;
+        const qsizetype cr = chunk.indexOf(TSerialLineFramer::kTerminator, from);
+        const qsizetype to = cr < 0 ? chunk.size() : cr + 1;
+        if (to == chunk.size()) {
+            unframed_.removeFirst();
+            unframedAt_ = 0;
+        } else {
+            unframedAt_ = to;
+        }
+        framer_.Feed(chunk.constData() + from, to - from, [this, arrivedMs](QByteArray&& line) {
+            generation_.Advance();
+            armedAtMs_ = arrivedMs;
+            // The handler may close the port, disable or re-arm us: the
+            // rest of the chunk then belongs to no line of ours (Disarm and
+            // Arm drop it).
+            return generation_.Emit([&] {
+                try {
+                    emit StringPacket(this, line);
+                } catch (...) {
+                    // A failing handler loses its line, not the link.
+                    ErrorHandler::ReportCurrentException();
+                }
+            });
         });
-    });
+    }
+}
+
+void TApdDataPacket::DropUnframed()
+{
+    unframed_.clear();
+    unframedAt_ = 0;
 }
 
 // The timer is not restarted per line: it wakes at the earliest moment the

@@ -11,6 +11,7 @@
 #include "platform/serial/port/SerialLineFramer.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -47,6 +48,7 @@ signals:
 private:
     void Arm();
     void Disarm();
+    void DropUnframed();
     void OnData(const QByteArray& bytes);
     void OnOpenChanged(bool open);
     void StartTimer();
@@ -58,6 +60,11 @@ private:
     bool enabled_ = true;
     int timeoutTicks_ = kDefaultTimeoutTicks;
     TSerialLineFramer framer_;
+    // Received bytes not yet framed: the rest of the chunk being framed, and
+    // what arrived while a handler ran an event loop. Chunks are shared, not
+    // copied.
+    QList<QByteArray> unframed_;
+    qsizetype unframedAt_ = 0; // where framing goes on in the first chunk
     QTimer* timer_ = nullptr;
     qint64 armedAtMs_ = 0;   // the last arming, on the monotonic clock
     TGeneration generation_; // a new one with every arming and disarming

@@ -64,6 +64,8 @@ namespace {
 constexpr int kClientWidth = 512;
 constexpr int kClientHeight = 234;
 const QString kEntryPrefix = QStringLiteral("Direct to ");
+// An entry's data: its port number, and whether it is a network port.
+constexpr int kNetworkRole = Qt::UserRole + 1;
 } // namespace
 
 const QList<int> TComPortOptions::BaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -121,6 +123,7 @@ void TComPortOptions::CreateControls()
     PortComboBox->setObjectName(QStringLiteral("PortComboBox"));
     portRow->addWidget(PortComboBox);
     connect(PortComboBox, &QComboBox::activated, this, &TComPortOptions::PortComboBoxChange);
+    connect(PortComboBox, &QComboBox::currentIndexChanged, this, &TComPortOptions::ShowWhatTheEntryUses);
     // A long device path does not fit the box; the tip shows it whole.
     connect(PortComboBox, &QComboBox::currentTextChanged, PortComboBox, &QWidget::setToolTip);
 
@@ -170,8 +173,11 @@ void TComPortOptions::FillPortList()
     PortComboBox->clear();
     const TPortDevices devices = TPortDevices::Read();
     for (int n = 1; n <= kMaxPortNumber; ++n) {
-        if (devices.Present(n))
+        if (devices.Present(n)) {
             PortComboBox->addItem(kEntryPrefix + devices.DisplayName(n), n);
+            PortComboBox->setItemData(PortComboBox->count() - 1, qstrcmp(devices.Kind(n)->name, "network") == 0,
+                                      kNetworkRole);
+        }
         QCoreApplication::processEvents();
     }
     // The entries carry device paths; let the list show them whole.
@@ -179,6 +185,22 @@ void TComPortOptions::FillPortList()
     for (int i = 0; i < PortComboBox->count(); ++i)
         widest = std::max(widest, PortComboBox->fontMetrics().horizontalAdvance(PortComboBox->itemText(i)));
     PortComboBox->view()->setMinimumWidth(widest + 24);
+}
+
+// A network port has no speed, character format or flow control: those
+// controls are greyed while one is chosen, and keep their values for the
+// serial ports.
+void TComPortOptions::ShowWhatTheEntryUses()
+{
+    const bool network = PortComboBox->currentData(kNetworkRole).toBool();
+    const QString why = network
+        ? QStringLiteral("A network port has no speed, character format or flow control; these are kept for "
+                         "the serial ports.")
+        : QString();
+    for (QWidget* serialOnly : std::initializer_list<QWidget*>{Bauds, Paritys, Databits, Stopbits, FlowControlBox}) {
+        serialOnly->setEnabled(!network);
+        serialOnly->setToolTip(why);
+    }
 }
 
 void TComPortOptions::PortComboBoxChange(int index)

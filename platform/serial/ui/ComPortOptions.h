@@ -76,6 +76,7 @@ private:
     void CreateControls();
     void FillPortList();
     void PortComboBoxChange(int index);
+    void ShowWhatTheEntryUses();
 
     TApdComPort* comPort_;
 };

@@ -129,25 +129,30 @@ private slots:
         QCOMPARE(TAppPaths(root_->filePath("usr/bin")).SettingsFile(), expected);
     }
 
-    void helpFileBesideTheProgramThenInTheDataFolder_data()
+    // A portable copy has its help file beside it; an installed one in its
+    // data folder only: /usr/bin is no place for documents, and one put
+    // there by hand is not looked for.
+    void helpFileBesideAPortableCopyInTheDataFolderOfAnInstalledOne_data()
     {
         QTest::addColumn<QString>("exe");
         QTest::addColumn<QStringList>("made");
         QTest::addColumn<QStringList>("looked");
         QTest::addColumn<QString>("found");
 
-        const QStringList installed{"usr/bin/Sonavix.chm", "usr/share/dialmira/Sonavix.chm"};
+        const QStringList installed{"usr/share/dialmira/Sonavix.chm"};
         QTest::newRow("portable") << "flat" << QStringList{"flat/Sonavix.chm"} << QStringList{"flat/Sonavix.chm"}
                                   << "flat/Sonavix.chm";
         QTest::newRow("portable, missing: named beside")
             << "flat" << QStringList{} << QStringList{"flat/Sonavix.chm"} << "flat/Sonavix.chm";
-        QTest::newRow("installed") << "usr/bin" << QStringList{"usr/share/dialmira/Sonavix.chm"} << installed
-                                   << "usr/share/dialmira/Sonavix.chm";
-        QTest::newRow("installed, one beside wins") << "usr/bin" << installed << installed << "usr/bin/Sonavix.chm";
+        QTest::newRow("installed") << "usr/bin" << installed << installed << "usr/share/dialmira/Sonavix.chm";
+        QTest::newRow("installed, one beside is not looked for")
+            << "usr/bin" << QStringList{"usr/bin/Sonavix.chm", "usr/share/dialmira/Sonavix.chm"} << installed
+            << "usr/share/dialmira/Sonavix.chm";
         QTest::newRow("installed, missing: named where it belongs")
-            << "usr/bin" << QStringList{"usr/share/dialmira/README"} << installed << "usr/share/dialmira/Sonavix.chm";
+            << "usr/bin" << QStringList{"usr/bin/Sonavix.chm", "usr/share/dialmira/README"} << installed
+            << "usr/share/dialmira/Sonavix.chm";
     }
-    void helpFileBesideTheProgramThenInTheDataFolder()
+    void helpFileBesideAPortableCopyInTheDataFolderOfAnInstalledOne()
     {
         QFETCH(QString, exe);
         QFETCH(QStringList, made);

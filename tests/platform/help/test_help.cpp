@@ -107,6 +107,12 @@ private slots:
                                     "COM Port Settings", "Change Frequency Setting", "Radio Text Scroll Speed",
                                     "Show Radio Text", "Show Terminal", "Skinned Appearance", "Contents", "About"})
             QVERIFY2(menus.contains(command), command);
+        // ... the command line, capture and replay, and how Dialmira ends.
+        const QByteArray commandLine =
+            chm.Read(QStringLiteral("commandline.html")) + chm.Read(QStringLiteral("capture.html"));
+        for (const char* what : {"--help", "--version", "--capture", "--replay", "--speed", "-style", "Exit status",
+                                 "SIGTERM", "replay finished", "byte-order mark", "COM45 \"PS=RADIO 7\""})
+            QVERIFY2(commandLine.contains(what), what);
     }
 
     void contentsOpensTheViewer()
@@ -129,8 +135,8 @@ private slots:
         viewer->Browser()->setFocus();
         QTest::keyClick(viewer->Browser(), Qt::Key_Tab);
         QTest::keyClick(viewer->Browser(), Qt::Key_Return);
-        QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("null-modem")));
-        QCOMPARE(viewer->Browser()->source(), TChmViewer::TopicUrl(QStringLiteral("wiring.html")));
+        QVERIFY(viewer->Browser()->toPlainText().contains(QStringLiteral("udp:127.0.0.1:4002")));
+        QCOMPARE(viewer->Browser()->source(), TChmViewer::TopicUrl(QStringLiteral("devices.html")));
         viewer->Browser()->backward();
 
         // A click in the tree opens its page; a relative link resolves inside the file.

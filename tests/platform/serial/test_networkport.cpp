@@ -4,7 +4,9 @@
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
+#include "platform/serial/net/NetworkDevice.h"
 #include "platform/serial/net/NetworkEntry.h"
+#include "platform/serial/net/NoticeRate.h"
 #include "platform/serial/net/SenderLines.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
@@ -17,8 +19,13 @@
 #include <QSocketNotifier>
 #include <QtTest>
 
+#include <grp.h>
 #include <memory>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -54,6 +61,40 @@ struct TNetRig {
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 };
+
+// Opens a network port's device in a child process that runs as nobody
+// (as the user it is, when not root); returns the message the opening
+// failed with, or "opened".
+QString openAsNobody(const QString& value)
+{
+    constexpr uid_t kNobody = 65534;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        QByteArray said = "opened";
+        try {
+            OpenNetworkDevice(value, QStringLiteral("COM45 (%1)").arg(value));
+        } catch (const Exception& e) {
+            said = e.Message().toUtf8();
+        }
+        (void)!::write(fds[1], said.constData(), size_t(said.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray heard;
+    char buf[1024];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        heard.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(heard) : QStringLiteral("no child");
+}
 
 QList<QByteArray> programLines(Net::TStderrCapture& capture)
 {
@@ -223,6 +264,42 @@ private slots:
         QCOMPARE(lines.Pending(), qsizetype(pending));
     }
 
+    // ---- how often a notice is told
+
+    // A script of steps, one second apart at most: "A12+" a notice at 12 s
+    // is told, "A12-" it is counted; "T60:3" the count taken at 60 s is 3
+    // (0: nothing is due yet); "E:2" the port closes with 2 counted.
+    void noticeRate_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("one alone is told") << "A0+ T60:0 T1000:0";
+        QTest::newRow("the rest of the minute is counted, then told") << "A0+ A1- A59- T59:0 T60:2 T200:0";
+        QTest::newRow("a quiet minute after the count: told at once again") << "A0+ A5- T60:1 T121:0 A130+";
+        QTest::newRow("a flood: one count per minute") << "A0+ A1- T60:1 A61- A90- T119:0 T120:2 A150- T180:1";
+        QTest::newRow("a count taken late covers up to then") << "A0+ A1- A70- T75:2 A80- T134:0 T135:1";
+        QTest::newRow("closing tells what was counted") << "A0+ A1- A2- E:2 A3+";
+        QTest::newRow("closing with nothing counted") << "A0+ E:0";
+    }
+    void noticeRate()
+    {
+        QFETCH(QString, script);
+        const TNoticeRate::Clock::time_point zero{};
+        TNoticeRate rate(std::chrono::minutes(1));
+        for (const QString& step : script.split(u' ')) {
+            const QString at = step.mid(1).section(u':', 0, 0).remove(u'+').remove(u'-');
+            const auto now = zero + std::chrono::seconds(at.toInt());
+            if (step.startsWith(u'A')) {
+                QVERIFY2(rate.Admit(now) == step.endsWith(u'+'), qPrintable(step));
+            } else {
+                const int expected = step.section(u':', 1).toInt();
+                const TNoticeRate::THeld held = step.startsWith(u'T') ? rate.TakeDue(now) : rate.TakeAll();
+                QVERIFY2(held.count == expected, qPrintable(QStringLiteral("%1: %2").arg(step).arg(held.count)));
+                if (held)
+                    QVERIFY(!rate.Due()); // nothing is held after the count
+            }
+        }
+    }
+
     void senderLineLimitIsOneMebibyte()
     {
         const TSenderLines::Clock::time_point t{};
@@ -349,18 +426,84 @@ private slots:
         QCOMPARE(rig.lines, expected);
     }
 
-    void aClosedSendersUnfinishedLineIsDropped()
+    // What a sender sent after its last CR goes with it, whether it ends
+    // the connection or resets it (its program crashed, its link broke):
+    // one line on standard error says how much, the hint a user needs when
+    // a playout system sends no CR at all. The other senders go on.
+    void aLeavingSendersUnfinishedLineIsDroppedAndSaid_data()
     {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset mid-line") << true;
+    }
+    void aLeavingSendersUnfinishedLineIsDroppedAndSaid()
+    {
+        QFETCH(bool, reset);
         TNetRig rig;
         rig.Open();
+        Net::TStderrCapture stderrCapture;
+        Net::TTcpSender other(rig.number);
+        other.Send("PS=OTH");
+        uint16_t leaver = 0;
         {
             Net::TTcpSender leaving(rig.number);
+            leaver = leaving.LocalPort();
             leaving.Send("PS=WHOLE\rPS=UNFINI");
+            QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=WHOLE"});
+            if (reset)
+                leaving.Reset();
         }
-        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=WHOLE"});
+        QTRY_COMPARE(programLines(stderrCapture).size(), 1);
+        QVERIFY2(programLines(stderrCapture)[0].endsWith(
+                     QStringLiteral("127.0.0.1:%1 left with 9 bytes after its last CR; they were dropped, as only a "
+                                    "CR ends a line")
+                         .arg(leaver)
+                         .toLatin1()),
+                 programLines(stderrCapture)[0].constData());
         Net::TTcpSender next(rig.number);
         next.Send("SHED\rPS=NEXT\r");
-        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=WHOLE", "SHED", "PS=NEXT"}));
+        other.Send("ER\r");
+        QTRY_COMPARE(rig.lines.size(), 4);
+        QList<QByteArray> after = rig.lines.mid(1);
+        std::sort(after.begin(), after.end());
+        QCOMPARE(after, (QList<QByteArray>{"PS=NEXT", "PS=OTHER", "SHED"}));
+        QCOMPARE(programLines(stderrCapture).size(), 1); // nothing more to say
+    }
+
+    // A playout system that connects for every command and sends no CR:
+    // one line, then a count of the rest.
+    void unfinishedLinesAreToldOnceThenCounted()
+    {
+        const auto quick = ScopedSetter(&TNetworkDevice::SetNoticeInterval, std::chrono::milliseconds(300));
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        for (int i = 0; i < 5; ++i) {
+            Net::TTcpSender once(rig.number);
+            once.Send("PS=NO CR");
+            QTRY_VERIFY(rig.port.ModemLines().value_or(0) & mlDCD); // taken
+            once.Close();
+            QTRY_VERIFY(!(rig.port.ModemLines().value_or(0) & mlDCD)); // gone
+        }
+        // On a slow machine the five may straddle the end of a count's
+        // interval: the counts then come in more than one line.
+        const QRegularExpression count(QStringLiteral(
+            "(\\d+) more senders? left with an unfinished line in the last minute; (\\d+) bytes without a CR were "
+            "dropped$"));
+        auto counted = [&] {
+            int senders = 0, bytes = 0;
+            for (const QByteArray& line : programLines(stderrCapture).mid(1)) {
+                const QRegularExpressionMatch m = count.match(QString::fromLatin1(line));
+                if (!m.hasMatch())
+                    return std::pair{-1, -1};
+                senders += m.captured(1).toInt();
+                bytes += m.captured(2).toInt();
+            }
+            return std::pair{senders, bytes};
+        };
+        QTRY_COMPARE(counted(), (std::pair{4, 32}));
+        QVERIFY(programLines(stderrCapture)[0].contains("left with 8 bytes after its last CR"));
+        QVERIFY(rig.lines.isEmpty());
     }
 
     void aQuietSendersLineTimesOutAsTheFramersDoes()
@@ -405,29 +548,143 @@ private slots:
                  told[0].constData());
     }
 
-    void aSenderBeyondThirtyTwoIsClosedTheOthersGoOn()
+    // Senders that vanished without a word (a power cut, a pulled cable)
+    // look like silent ones. With every slot taken, a newcomer pushes out
+    // the one silent longest, and is said so once; the others go on.
+    void aNewcomerPushesOutTheSilentestSender()
     {
+        const auto quick = ScopedSetter(&TNetworkDevice::SetNoticeInterval, std::chrono::milliseconds(300));
         TNetRig rig;
         rig.Open();
         Net::TStderrCapture stderrCapture;
         std::vector<std::unique_ptr<Net::TTcpSender>> senders;
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < TNetworkDevice::kMaxSenders; ++i) { // heard one after the other
+            senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+            senders.back()->Send("PS=" + QByteArray::number(i) + '\r');
+            QTRY_COMPARE(rig.lines.size(), i + 1);
+        }
+        QVERIFY(senders[0]->Send("PS=0 AGAIN\r")); // the first speaks again: the second is silent longest
+        QTRY_COMPARE(rig.lines.size(), 33);
+
+        Net::TTcpSender newcomer(rig.number);
+        QVERIFY(newcomer.Send("PS=NEW\r"));
+        QTRY_VERIFY(senders[1]->ClosedByPort());
+        QTRY_COMPARE(rig.lines.last(), QByteArray("PS=NEW"));
+        const QList<QByteArray> told = programLines(stderrCapture);
+        QCOMPARE(told.size(), 1);
+        const QByteArray expected = QStringLiteral("closed the connection from 127.0.0.1:%1, silent for ")
+                                        .arg(senders[1]->LocalPort())
+                                        .toLatin1();
+        QVERIFY2(told[0].contains(expected) &&
+                     told[0].contains(QStringLiteral("to make room for 127.0.0.1:%1 (32 senders at most)")
+                                          .arg(newcomer.LocalPort())
+                                          .toLatin1()),
+                 told[0].constData());
+
+        // Three more newcomers: three more pushed out, the third, fourth and
+        // fifth first heard; counted, and the count told when due.
+        std::vector<std::unique_ptr<Net::TTcpSender>> more;
+        for (int i = 0; i < 3; ++i) {
+            more.push_back(std::make_unique<Net::TTcpSender>(rig.number));
+            QVERIFY(more.back()->Send("PS=MORE\r"));
+        }
+        for (int i = 2; i < 5; ++i)
+            QTRY_VERIFY(senders[size_t(i)]->ClosedByPort());
+        QTRY_COMPARE(programLines(stderrCapture).size(), 2);
+        QVERIFY2(programLines(stderrCapture)[1].endsWith("closed 3 more silent senders in the last minute to make "
+                                                         "room for new ones"),
+                 programLines(stderrCapture)[1].constData());
+        for (size_t i : {size_t(0), size_t(5), size_t(31)})
+            QVERIFY(senders[i]->Send("PS=STILL\r"));
+        QTRY_COMPARE(rig.lines.count("PS=STILL"), 3);
+        QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR | mlDCD));
+    }
+
+    // Nothing is ever sent to a sender, so only keepalive finds one that
+    // vanished: within two minutes.
+    void sendersAreKeptAlive()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TTcpSender sender(rig.number);
+        sender.Send("PS=HERE\r");
+        QTRY_COMPARE(rig.lines.size(), 1);
+        const int fd = Net::AcceptedSocketOf(sender.LocalPort());
+        QVERIFY(fd >= 0);
+        auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+        };
+        QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+        const int idle = option(IPPROTO_TCP, TCP_KEEPIDLE), interval = option(IPPROTO_TCP, TCP_KEEPINTVL),
+                  probes = option(IPPROTO_TCP, TCP_KEEPCNT);
+        QVERIFY(idle > 0 && interval > 0 && probes > 0);
+        QVERIFY2(idle + interval * probes <= 120,
+                 qPrintable(QStringLiteral("%1 + %2 x %3 s").arg(idle).arg(interval).arg(probes)));
+    }
+
+    // Out of descriptors: senders are refused while the process keeps its
+    // reserve, said once and then counted; the listener stays watched and
+    // lit, and takes senders again once there is room.
+    void sendersAreRefusedWhileTheReserveIsShort()
+    {
+        const auto quick = ScopedSetter(&TNetworkDevice::SetNoticeInterval, std::chrono::milliseconds(300));
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        // They wait in the listener's queue until the event loop turns.
+        std::vector<std::unique_ptr<Net::TTcpSender>> senders;
+        for (int i = 0; i < 10; ++i) {
             senders.push_back(std::make_unique<Net::TTcpSender>(rig.number));
             senders.back()->Send("PS=" + QByteArray::number(i) + '\r');
         }
-        QTRY_COMPARE(rig.lines.size(), 32); // all of them taken
-        Net::TTcpSender extra(rig.number);
-        extra.Send("PS=EXTRA\r");
-        QTRY_VERIFY(extra.ClosedByPort());
-        for (auto& s : senders)
-            QVERIFY(s->Send("PS=AGAIN\r"));
-        QTRY_COMPARE(rig.lines.size(), 64);
-        QVERIFY(!rig.lines.contains("PS=EXTRA"));
+        rlimit before{};
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        const rlimit tight{rlim_t(Net::OpenDescriptors() + TNetworkDevice::kDescriptorReserve + 2), before.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const auto restore = TScopedHook([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+        QTRY_VERIFY(senders.back()->ClosedByPort());
+        QTRY_COMPARE(programLines(stderrCapture).size(), 2);
+        QCOMPARE(rig.lines.size(), 2); // the first two, as many as there was room for
+        for (int i = 2; i < 10; ++i)
+            QVERIFY(senders[size_t(i)]->ClosedByPort());
         const QList<QByteArray> told = programLines(stderrCapture);
-        QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains("refused a connection from 127.0.0.1:") &&
-                     told[0].contains("32 senders are connected already"),
+                     told[0].contains("too few file descriptors left (32 are kept for the window)"),
                  told[0].constData());
+        QVERIFY2(told[1].endsWith("refused 7 more connections in the last minute"), told[1].constData());
+        QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR | mlDCD));
+    }
+
+    // The process itself at its limit (something else took the reserve):
+    // the spare descriptor takes the newcomer in to close it, so that it
+    // does not keep the listener readable; the listener stays watched and
+    // lit, and takes senders again once there is room.
+    void aProcessAtItsLimitStillTurnsSendersAway()
+    {
+        TNetRig rig;
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        Net::TTcpSender none(rig.number), welcome(rig.number);
+        none.Send("PS=NONE\r");
+        rlimit before{};
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        const rlimit full{rlim_t(Net::LowestFreeDescriptor()), before.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &full), 0);
+        {
+            const auto restore = TScopedHook([before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+            QTRY_VERIFY(none.ClosedByPort() && welcome.ClosedByPort());
+            QCOMPARE(rig.port.ModemLines(), std::optional<TModemLines>(mlCTS | mlDSR));
+        }
+        const QList<QByteArray> told = programLines(stderrCapture);
+        QCOMPARE(told.size(), 1); // the second counted
+        QVERIFY2(told[0].contains("refused a connection from 127.0.0.1:") &&
+                     told[0].contains("no file descriptors left"),
+                 told[0].constData());
+        Net::TTcpSender later(rig.number);
+        later.Send("PS=LATER\r");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=LATER"});
     }
 
     void closingThePortDisconnectsItsSenders()
@@ -482,7 +739,86 @@ private slots:
         QCOMPARE(PortDisplayName(kPort), QStringLiteral("COM45 (tcp [::1]:%1)").arg(rig.number));
     }
 
+    // [::] is every address, IPv4 ones included, whatever the system's
+    // default: one port is open at a time, so this is how both are heard.
+    void everyIpv6AddressTakesIpv4SendersToo_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("udp") << "udp";
+    }
+    void everyIpv6AddressTakesIpv4SendersToo()
+    {
+        QFETCH(QString, protocol);
+        if (!Net::AddressUsable("::"))
+            QSKIP("IPv6 is not available here");
+        TNetRig rig(qPrintable(protocol), "::");
+        rig.Open();
+        Net::TStderrCapture stderrCapture;
+        if (protocol == u"udp") {
+            Net::SendDatagram(rig.number, "PS=FOUR", "127.0.0.1");
+            Net::SendDatagram(rig.number, "PS=SIX", "::1");
+            QTRY_COMPARE(rig.lines.size(), 2);
+        } else {
+            Net::TTcpSender four(rig.number, "127.0.0.1"), six(rig.number, "::1");
+            four.Send("PS=FOUR\rPS=X");
+            six.Send("PS=SIX\r");
+            QTRY_COMPARE(rig.lines.size(), 2);
+            const uint16_t port = four.LocalPort();
+            four.Close();
+            // An IPv4 sender is named as one, not as [::ffff:127.0.0.1].
+            QTRY_COMPARE(programLines(stderrCapture).size(), 1);
+            QVERIFY2(programLines(stderrCapture)[0].contains(
+                         QStringLiteral(": 127.0.0.1:%1 left with").arg(port).toLatin1()),
+                     programLines(stderrCapture)[0].constData());
+        }
+        std::sort(rig.lines.begin(), rig.lines.end());
+        QCOMPARE(rig.lines, (QList<QByteArray>{"PS=FOUR", "PS=SIX"}));
+    }
+
+    // A port below the system's first unprivileged one, opened by a user
+    // without privileges (the tests may run as root: a child process runs
+    // as nobody), is refused with the reason and what to do.
+    void aPrivilegedPortAsAnOrdinaryUser_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("udp") << "udp";
+    }
+    void aPrivilegedPortAsAnOrdinaryUser()
+    {
+        QFETCH(QString, protocol);
+        QFile sysctl(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+        const int first = sysctl.open(QIODevice::ReadOnly) ? sysctl.readAll().trimmed().toInt() : 1024;
+        if (first <= 1)
+            QSKIP("every user may listen on any port here");
+        const uint16_t number = uint16_t(first - 1);
+        const QString value = QStringLiteral("%1:127.0.0.1:%2").arg(protocol).arg(number);
+        const QString said = openAsNobody(value);
+        QCOMPARE(said,
+                 QStringLiteral("Listening at 127.0.0.1:%1 was refused (Permission denied); ports below %2 need "
+                                "privileges, choose a higher one.\nPort: COM45 (%3)")
+                     .arg(number)
+                     .arg(first)
+                     .arg(value));
+    }
+
     // ---- UDP
+
+    // Datagrams that wait in the socket when the port flushes its input
+    // (at the end of the opening wait) are dropped, as many as there are.
+    void udpFlushDropsTheDatagramsWaiting()
+    {
+        TNetRig rig("udp");
+        rig.Open();
+        Net::SendDatagram(rig.number, "PS=SEEN");
+        QTRY_COMPARE(rig.lines, QList<QByteArray>{"PS=SEEN"});
+        for (int i = 0; i < 200; ++i) // more than one read takes
+            Net::SendDatagram(rig.number, "PS=WAITING");
+        rig.port.FlushInBuffer();
+        Net::SendDatagram(rig.number, "PS=AFTER");
+        QTRY_COMPARE(rig.lines, (QList<QByteArray>{"PS=SEEN", "PS=AFTER"}));
+    }
 
     void datagramsWithAndWithoutCR()
     {

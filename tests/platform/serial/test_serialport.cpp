@@ -2,6 +2,7 @@
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/LastWords.h"
 #include "platform/serial/device/SerialDevice.h"
 #include "platform/serial/port/ApdComPort.h"
 #include "platform/serial/port/ApdDataPacket.h"
@@ -14,9 +15,11 @@
 #include "support/TestHooks.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <poll.h>
@@ -702,6 +705,41 @@ private slots:
         QCOMPARE(rig.lines, lines);
     }
 
+    // A receiver that runs an event loop of its own (an error box) while it
+    // handles a line: bytes that arrive meanwhile are read from inside it.
+    // Every line comes once, whole, and in the order it was sent.
+    void aReadReenteredFromAReceiverMissesNothing()
+    {
+        TSerialTestSetup setup;
+        TPtyPair pty;
+        setup.Map(kPort, pty.SlavePath());
+        TRig rig;
+        bool boxShown = false;
+        QObject::connect(&rig.framer, &TApdDataPacket::StringPacket, [&](TApdDataPacket*, const QByteArray& d) {
+            if (d != "PS=BOX" || std::exchange(boxShown, true))
+                return;
+            pty.Send("PS=DURING\rTEXT=box\rPS=PART");
+            QEventLoop box;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (rig.lines.contains("TEXT=box"))
+                    box.quit();
+            });
+            look.start(1);
+            QTimer::singleShot(5000, &box, &QEventLoop::quit);
+            box.exec();
+        });
+        rig.port.SetOpen(true);
+        pty.Send("PS=ONE\rPS=BOX\rPS=REST OF THE CHUNK\r");
+        QTRY_VERIFY(boxShown);
+        pty.Send("IAL\rPS=LAST\r");
+        QTRY_VERIFY(rig.lines.contains("PS=LAST"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.lines,
+                 (QList<QByteArray>{"PS=ONE", "PS=BOX", "PS=REST OF THE CHUNK", "PS=DURING", "TEXT=box", "PS=PARTIAL",
+                                    "PS=LAST"}));
+    }
+
     // ---- a device that goes away
 
     // Bytes the reader took before the device went away are still handed
@@ -783,6 +821,32 @@ private slots:
         rig.port.SetOpen(false);
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
         QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+    }
+
+    // A run that ends without closing the port (exit() inside a library, a
+    // second stop signal, a crash) removes the link and its lock as its last
+    // word, but only its own link: one that a later run put there stays.
+    void virtualPortLeavesNothingWhenTheRunEndsWithoutClosing()
+    {
+        TSerialTestSetup setup;
+        const QString link = setup.Folder() + QStringLiteral("/rds");
+        setup.Map(kPort, QStringLiteral("virtual:") + link);
+        TRig rig;
+        rig.port.SetOpen(true);
+        QVERIFY(QFileInfo(link).isSymLink() && QFileInfo::exists(VirtualLockPath(link)));
+        LastWords::Say();
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+        rig.port.SetOpen(false);
+
+        rig.port.SetOpen(true);
+        TPtyPair later;
+        QVERIFY(QFile::remove(link) && QFile::link(later.SlavePath(), link));
+        LastWords::Say();
+        QCOMPARE(QFile::symLinkTarget(link), later.SlavePath());
+        QVERIFY(!QFileInfo::exists(VirtualLockPath(link)));
+        rig.port.SetOpen(false);
+        QCOMPARE(QFile::symLinkTarget(link), later.SlavePath());
     }
 
     void staleLinkToAnotherProgramsTerminalIsReplaced()

@@ -1,4 +1,5 @@
 // The crash reporter, in child processes that really crash.
+#include "platform/base/LastWords.h"
 #include "platform/system/CrashReporter.h"
 
 #include <QtTest>
@@ -15,8 +16,11 @@ struct Outcome {
     QByteArray report;
 };
 
-// Forks a child that installs the reporter and then runs crash(); collects
-// what it wrote to standard error and how it ended.
+// A duty that the crash must not lose, as a capture's unwritten lines.
+void lastWord(void*) noexcept { (void)!write(STDERR_FILENO, "the last words\n", 15); }
+
+// Forks a child that installs the reporter, registers a last word and then
+// runs crash(); collects what it wrote to standard error and how it ended.
 Outcome runCrashing(void (*crash)())
 {
     int pipeFds[2];
@@ -27,6 +31,7 @@ Outcome runCrashing(void (*crash)())
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         InstallCrashReporter();
+        LastWords::Add(&lastWord, nullptr);
         crash();
         _exit(0); // not reached when the crash happens
     }
@@ -83,11 +88,12 @@ private slots:
         const Outcome out = runCrashing(reinterpret_cast<void (*)()>(crash));
         QCOMPARE(out.status, 128 + signal);
         QVERIFY2(out.report.contains(
-                     QStringLiteral("Dialmira crashed: fatal signal %1, %2").arg(signal).arg(name).toLatin1()),
+                     QStringLiteral("\ndialmira: crashed: fatal signal %1, %2").arg(signal).arg(name).toLatin1()),
                  out.report.constData());
         QVERIFY(out.report.contains("Backtrace:"));
         QVERIFY2(out.report.contains("test_crash"), out.report.constData()); // frames of this program
-        QVERIFY(out.report.contains("end of crash report"));
+        // The report first, which the last words cannot spoil; then they are said.
+        QVERIFY(out.report.endsWith("dialmira: end of the crash report\nthe last words\n"));
     }
 
     void escapedExceptionIsReported()
@@ -97,6 +103,7 @@ private slots:
         QVERIFY2(out.report.contains("unhandled exception of type std::runtime_error: settings store exploded"),
                  out.report.constData());
         QVERIFY(out.report.contains("Backtrace:"));
+        QVERIFY(out.report.endsWith("dialmira: end of the crash report\nthe last words\n"));
     }
 
     void terminateWithoutAnException()

@@ -179,6 +179,29 @@ private slots:
         QVERIFY(text);
         QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), qRgb(0, 0, 0));
     }
+
+    // The pane's 65 columns fill the width the layout gives it (572 px less
+    // the scroll bar) with the Terminal font's 8 px cells, whatever
+    // fixed-pitch font stands in for it: a full row's last letter is drawn
+    // in the 65th cell, not two thirds of the way across.
+    void aFullRowFillsThePane()
+    {
+        TAdTerminal term;
+        term.resize(572, 207);
+        term.SetColor(Qt::black);
+        term.SetFontColor(Qt::white);
+        term.WriteString(QByteArray(TTerminalBuffer::Columns, 'M'));
+        term.show();
+        QCoreApplication::processEvents();
+        const QImage image = term.grab().toImage();
+        int inkRight = -1;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 2 + TTerminalBuffer::Columns * 8 + 8; ++x)
+                if (image.pixel(x, y) != qRgb(0, 0, 0))
+                    inkRight = qMax(inkRight, x);
+        QVERIFY2(inkRight > 2 + (TTerminalBuffer::Columns - 1) * 8, qPrintable(QString::number(inkRight)));
+        QVERIFY2(inkRight < 2 + TTerminalBuffer::Columns * 8, qPrintable(QString::number(inkRight)));
+    }
 };
 
 QTEST_MAIN(TestTerminal)
