@@ -41,19 +41,22 @@ void TAirModel::Retune()
 void TAirModel::SetPs(QByteArrayView text)
 {
     beforeChange();
-    changed(encoder_.SetPs(text) | firstTold());
+    const bool different = encoder_.SetPs(text);
+    changed(firstTold() || different);
 }
 
 void TAirModel::SetRt(QByteArrayView text)
 {
     beforeChange();
-    changed(encoder_.SetRt(text) | firstTold());
+    const bool different = encoder_.SetRt(text);
+    changed(firstTold() || different);
 }
 
 void TAirModel::Apply(const TEncoderCommand& command)
 {
     beforeChange();
-    changed(encoder_.Apply(command) | firstTold());
+    const bool different = encoder_.Apply(command);
+    changed(firstTold() || different);
 }
 
 bool TAirModel::firstTold() { return !std::exchange(told_, true); }
