@@ -152,6 +152,39 @@ private slots:
         QCOMPARE(parsed.ReplaySpeed, speed);
     }
 
+    // Qt reads only its own options, each with one dash and its value as
+    // the next argument: -platform=NAME works, and a file of ours named
+    // like a Qt option never reaches Qt.
+    void qtReadsOnlyItsOwnOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("qt");
+        QTest::addColumn<bool>("style");
+        QTest::newRow("none") << QStringList{} << QStringList{} << false;
+        QTest::newRow("a value after =") << QStringList{"-platform=offscreen"} << QStringList{"-platform", "offscreen"}
+                                         << false;
+        QTest::newRow("two dashes, =, a flag")
+            << QStringList{"--platform", "xcb", "-style=fusion", "--reverse"}
+            << QStringList{"-platform", "xcb", "-style", "fusion", "-reverse"} << true;
+        QTest::newRow("ours left out") << QStringList{"--replay", "a.cap", "-display", ":3", "--speed=0"}
+                                       << QStringList{"-display", ":3"} << false;
+        QTest::newRow("a capture file named like Qt's option")
+            << QStringList{"--capture", "-style"} << QStringList{} << false;
+        QTest::newRow("a Qt value that looks like ours")
+            << QStringList{"-qwindowtitle", "--help"} << QStringList{"-qwindowtitle", "--help"} << false;
+        QTest::newRow("-style") << QStringList{"-style", "windows"} << QStringList{"-style", "windows"} << true;
+    }
+    void qtReadsOnlyItsOwnOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, qt);
+        QFETCH(bool, style);
+        const TCommandLine parsed = ParseCommandLine(arguments);
+        QCOMPARE(parsed.Action, TAction::Run);
+        QCOMPARE(parsed.QtArguments, qt);
+        QCOMPARE(parsed.StyleGiven, style);
+    }
+
     void groupsOutOption_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -177,87 +210,54 @@ private slots:
         QCOMPARE(parsed.Action, error.isEmpty() ? TAction::Run : TAction::Refuse);
         if (error.isEmpty())
             QCOMPARE(parsed.GroupsOutFile, file);
+    }
 
-        // Qt reads only its own options, each with one dash and its value as
-        // the next argument: -platform=NAME works, and a file of ours named
-        // like a Qt option never reaches Qt.
-        void qtReadsOnlyItsOwnOptions_data()
-        {
-            QTest::addColumn<QStringList>("arguments");
-            QTest::addColumn<QStringList>("qt");
-            QTest::addColumn<bool>("style");
-            QTest::newRow("none") << QStringList{} << QStringList{} << false;
-            QTest::newRow("a value after =")
-                << QStringList{"-platform=offscreen"} << QStringList{"-platform", "offscreen"} << false;
-            QTest::newRow("two dashes, =, a flag")
-                << QStringList{"--platform", "xcb", "-style=fusion", "--reverse"}
-                << QStringList{"-platform", "xcb", "-style", "fusion", "-reverse"} << true;
-            QTest::newRow("ours left out") << QStringList{"--replay", "a.cap", "-display", ":3", "--speed=0"}
-                                           << QStringList{"-display", ":3"} << false;
-            QTest::newRow("a capture file named like Qt's option")
-                << QStringList{"--capture", "-style"} << QStringList{} << false;
-            QTest::newRow("a Qt value that looks like ours")
-                << QStringList{"-qwindowtitle", "--help"} << QStringList{"-qwindowtitle", "--help"} << false;
-            QTest::newRow("-style") << QStringList{"-style", "windows"} << QStringList{"-style", "windows"} << true;
-        }
-        void qtReadsOnlyItsOwnOptions()
-        {
-            QFETCH(QStringList, arguments);
-            QFETCH(QStringList, qt);
-            QFETCH(bool, style);
-            const TCommandLine parsed = ParseCommandLine(arguments);
-            QCOMPARE(parsed.Action, TAction::Run);
-            QCOMPARE(parsed.QtArguments, qt);
-            QCOMPARE(parsed.StyleGiven, style);
-        }
+    void argvSkipsTheProgramName()
+    {
+        char name[] = "dialmira", version[] = "--version";
+        char* argv[] = {name, version, nullptr};
+        QCOMPARE(ParseCommandLine(2, argv).Action, TAction::ShowVersion);
+        QCOMPARE(ParseCommandLine(1, argv).Action, TAction::Run);
+    }
 
-        void argvSkipsTheProgramName()
-        {
-            char name[] = "dialmira", version[] = "--version";
-            char* argv[] = {name, version, nullptr};
-            QCOMPARE(ParseCommandLine(2, argv).Action, TAction::ShowVersion);
-            QCOMPARE(ParseCommandLine(1, argv).Action, TAction::Run);
+    void helpNamesThisCopysFiles_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("oldSettings"); // a Sonavix.ini beside the program
+        QTest::newRow("portable") << false << false;
+        QTest::newRow("portable, with its settings") << false << true;
+        QTest::newRow("installed") << true << false;
+        QTest::newRow("installed, an old file beside it") << true << true;
+    }
+    void helpNamesThisCopysFiles()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, oldSettings);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("usr/bin"));
+        if (installed)
+            QVERIFY(QDir(root.path()).mkpath("usr/share/dialmira"));
+        if (oldSettings) {
+            QFile f(root.filePath("usr/bin/Sonavix.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        const TAppPaths paths(root.filePath("usr/bin"));
+        QCOMPARE(paths.Installed(), installed);
 
-        void helpNamesThisCopysFiles_data()
-        {
-            QTest::addColumn<bool>("installed");
-            QTest::addColumn<bool>("oldSettings"); // a Sonavix.ini beside the program
-            QTest::newRow("portable") << false << false;
-            QTest::newRow("portable, with its settings") << false << true;
-            QTest::newRow("installed") << true << false;
-            QTest::newRow("installed, an old file beside it") << true << true;
-        }
-        void helpNamesThisCopysFiles()
-        {
-            QFETCH(bool, installed);
-            QFETCH(bool, oldSettings);
-            QTemporaryDir root;
-            QVERIFY(QDir(root.path()).mkpath("usr/bin"));
-            if (installed)
-                QVERIFY(QDir(root.path()).mkpath("usr/share/dialmira"));
-            if (oldSettings) {
-                QFile f(root.filePath("usr/bin/Sonavix.ini"));
-                QVERIFY(f.open(QIODevice::WriteOnly));
-            }
-            const TAppPaths paths(root.filePath("usr/bin"));
-            QCOMPARE(paths.Installed(), installed);
+        const QString text = UsageText(paths);
+        QVERIFY(text.startsWith("Usage: dialmira [OPTION]... [QT OPTION]...\n"));
+        for (const char* line : {"\n  -h, --help ", "\n      --version ", "\n      --capture FILE ",
+                                 "\n      --replay FILE ", "\n      --speed FACTOR ", "\n      --groups-out FILE "})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+        QVERIFY(text.contains("\n  " + paths.SettingsFile() + u'\n'));
+        for (const QString& place : paths.HelpFileLocations())
+            QVERIFY2(text.contains("\n  " + place + u'\n'), qPrintable(place));
+        QCOMPARE(text.contains(QLatin1String("one for each user")), installed);
+        // Only an installed copy passes a file beside it by, and says so.
+        QCOMPARE(text.contains("(not read: " + root.filePath("usr/bin/Sonavix.ini") + ";"), installed && oldSettings);
+        QVERIFY(text.endsWith(u'\n'));
+    }
+};
 
-            const QString text = UsageText(paths);
-            QVERIFY(text.startsWith("Usage: dialmira [OPTION]... [QT OPTION]...\n"));
-            for (const char* line : {"\n  -h, --help ", "\n      --version ", "\n      --capture FILE ",
-                                     "\n      --replay FILE ", "\n      --speed FACTOR ", "\n      --groups-out FILE "})
-                QVERIFY2(text.contains(QLatin1String(line)), line);
-            QVERIFY(text.contains("\n  " + paths.SettingsFile() + u'\n'));
-            for (const QString& place : paths.HelpFileLocations())
-                QVERIFY2(text.contains("\n  " + place + u'\n'), qPrintable(place));
-            QCOMPARE(text.contains(QLatin1String("one for each user")), installed);
-            // Only an installed copy passes a file beside it by, and says so.
-            QCOMPARE(text.contains("(not read: " + root.filePath("usr/bin/Sonavix.ini") + ";"),
-                     installed && oldSettings);
-            QVERIFY(text.endsWith(u'\n'));
-        }
-    };
-
-    QTEST_GUILESS_MAIN(TestCommandLine)
+QTEST_GUILESS_MAIN(TestCommandLine)
 #include "test_commandline.moc"
