@@ -104,24 +104,26 @@ void TAirModel::start()
 
 void TAirModel::Pump()
 {
-    if (!running_)
-        return;
-    encoder_.SendDue(steady_(), [this](const TRdsGroup& sent, Clock::time_point due) {
-        const TRdsGroup received = reception_.Receive(sent);
-        radio_.Feed(received, due);
-        ++groups_;
-        if (sink_)
-            sink_(received, due);
-    });
-    // A sink may have taken the model off the air.
-    if (!running_)
-        return;
-    if (radioHasItAll()) {
-        running_ = false;
-        timer_->stop();
-        return;
+    const Clock::time_point now = steady_();
+    // Group by group, so that a late timer sends no group after the one
+    // that completed the radio.
+    while (running_ && encoder_.NextDue() <= now) {
+        encoder_.SendDue(encoder_.NextDue(), [this](const TRdsGroup& sent, Clock::time_point due) {
+            const TRdsGroup received = reception_.Receive(sent);
+            radio_.Feed(received, due);
+            ++groups_;
+            if (sink_)
+                sink_(received, due);
+        });
+        if (radioHasItAll()) {
+            running_ = false;
+            timer_->stop();
+            return;
+        }
     }
-    arm();
+    // A sink may have taken the model off the air.
+    if (running_)
+        arm();
 }
 
 // Judged on what the sequence carries: a sequence without 2A never brings
