@@ -1,4 +1,6 @@
 // The "Application" section of the settings file.
+#include "air/AirModel.h"
+#include "air/AirSettings.h"
 #include "app/WindowPlacement.h"
 #include "app/rdsMain.h"
 #include "display/MMLedLabel.h"
@@ -107,6 +109,12 @@ void TfrmMain::LoadAppSettings()
     SetReceiverTextRule(sameWord(ini.ReadString(kSection, kTextRuleKey, kWhole), kAsReceived) ? TDisplayRule::AsReceived
                                                                                               : TDisplayRule::Whole);
     SetPtyNames(sameWord(ini.ReadString(kSection, kPtyNamesKey, kRds), kRbds) ? TPtyTable::Rbds : TPtyTable::Rds);
+
+    const TAirSettings air = AirSettings::Load(ini, kSection);
+    SetBlockErrorRate(air.ErrorPercent);
+    SetBlockErrorSeed(air.Seed);
+    SetGroupSequence(air.Sequence);
+    SetThroughTheAir(air.ThroughTheAir);
 }
 
 void TfrmMain::SaveAppSettings()
@@ -150,4 +158,8 @@ void TfrmMain::SaveAppSettings()
     const bool rds = mnuPtyRds->isChecked();
     if (changed(kPtyNamesKey, rds))
         ini.WriteString(kSection, kPtyNamesKey, rds ? kRds : kRbds);
+
+    AirSettings::Save(
+        ini, kSection,
+        {ThroughTheAir(), int(AirModelMain->ErrorRate()), AirModelMain->Seed(), AirModelMain->Sequence()});
 }

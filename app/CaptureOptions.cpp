@@ -17,6 +17,8 @@
 #include <array>
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace {
 // Malformed lines reported one by one; a file that is no capture at all
 // would otherwise bury the terminal.
@@ -46,11 +48,24 @@ QString countOf(qint64 lines) { return QStringLiteral("%1 line%2").arg(lines).ar
 
 void RefuseOneFileForBoth(TCommandLine& commandLine)
 {
-    if (commandLine.Action != TCommandLine::TAction::Run || commandLine.CaptureFile.isEmpty() ||
-        commandLine.ReplayFile.isEmpty() || !SameCaptureFile(commandLine.CaptureFile, commandLine.ReplayFile))
+    if (commandLine.Action != TCommandLine::TAction::Run)
         return;
-    commandLine.Action = TCommandLine::TAction::Refuse;
-    commandLine.Error = oneFileForBoth(commandLine.CaptureFile);
+    const auto refuse = [&](const QString& error) {
+        commandLine.Action = TCommandLine::TAction::Refuse;
+        commandLine.Error = error;
+    };
+    const auto both = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && !b.isEmpty() && SameCaptureFile(a, b);
+    };
+    if (both(commandLine.CaptureFile, commandLine.ReplayFile))
+        return refuse(oneFileForBoth(commandLine.CaptureFile));
+    // Two streams in one file would be neither; groups written into the
+    // file being replayed would come back as received lines.
+    for (const auto& [other, option] :
+         {std::pair(commandLine.CaptureFile, "--capture"), std::pair(commandLine.ReplayFile, "--replay")})
+        if (both(commandLine.GroupsOutFile, other))
+            return refuse(QStringLiteral("'--groups-out' and '%1' name the same file '%2'")
+                              .arg(QLatin1String(option), commandLine.GroupsOutFile));
 }
 
 TCaptureSession::TCaptureSession() = default;
@@ -83,22 +98,37 @@ int TCaptureSession::Open(const TCommandLine& commandLine)
             return 1;
         }
     }
+    if (!commandLine.GroupsOutFile.isEmpty()) {
+        groupsOut_ = TCaptureWriter::Open(commandLine.GroupsOutFile, error, TCaptureWriter::TContent::GroupStream);
+        if (!groupsOut_) {
+            SayOnStandardError(
+                QStringLiteral("cannot open the groups file '%1': %2").arg(commandLine.GroupsOutFile, error));
+            return 1;
+        }
+    }
     return 0;
 }
 
 void TCaptureSession::StartCapture(TfrmMain& window)
 {
-    if (!writer_)
-        return;
     // Said on standard error at once, even when the last flush at close
     // fails; the message box waits for the event loop, not inside the
     // hand-over of a line.
-    QObject::connect(writer_.get(), &TCaptureWriter::Failed, &window, [&window](const QString& message) {
-        SayOnStandardError(message);
-        QMetaObject::invokeMethod(
-            &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
-    });
-    window.StartCapture(writer_.release());
+    const auto reportFailure = [&window](TCaptureWriter* writer) {
+        QObject::connect(writer, &TCaptureWriter::Failed, &window, [&window](const QString& message) {
+            SayOnStandardError(message);
+            QMetaObject::invokeMethod(
+                &window, [message] { ErrorHandler::Report(message); }, Qt::QueuedConnection);
+        });
+    };
+    if (writer_) {
+        reportFailure(writer_.get());
+        window.StartCapture(writer_.release());
+    }
+    if (groupsOut_) {
+        reportFailure(groupsOut_.get());
+        window.StartGroupsOut(groupsOut_.release());
+    }
 }
 
 void TCaptureSession::StartReplay(TfrmMain& window)

@@ -82,6 +82,8 @@ const TOption kOptions[] = {
      }},
     {"--port", nullptr, "N", "open port COMN at the start of this run, settings unchanged",
      [](TCommandLine& c, const QString& v) { setPort(c, v); }},
+    {"--groups-out", nullptr, "FILE", "append the RDS groups the encoder model sends to FILE",
+     [](TCommandLine& c, const QString& v) { setFile(c, c.GroupsOutFile, "--groups-out", v); }},
 };
 
 // Qt's own options, which Qt takes with one dash or two; those that take a
@@ -245,7 +247,7 @@ QString UsageText(const TAppPaths& paths)
             o.Short ? QStringLiteral("%1, ").arg(o.Short) : QStringLiteral("    "), QLatin1String(o.Long));
         if (o.Value)
             names += u' ' + QLatin1String(o.Value);
-        text += names.leftJustified(22) + u' ' + QLatin1String(o.Help) + u'\n';
+        text += names.leftJustified(24) + u' ' + QLatin1String(o.Help) + u'\n';
     }
     text += QStringLiteral("\nA value may also follow '=' (--capture=FILE); '--' ends the options.\n"
                            "Qt's own options, such as -platform NAME, -display DISPLAY and -style STYLE,\n"

@@ -37,6 +37,9 @@ struct TCommandLine {
     QStringList QtArguments;
     // -style STYLE was given: Qt's choice of look stands.
     bool StyleGiven = false;
+    // --groups-out FILE: the encoder model's groups are appended to FILE,
+    // one group line each.
+    QString GroupsOutFile;
 };
 
 // The mistake of a --settings FILE that cannot be one (a folder, or in a

@@ -1,5 +1,6 @@
 #include "app/rdsMain.h"
 
+#include "air/AirModel.h"
 #include "app/FrontPanel.h"
 #include "app/MainLayout.h"
 #include "app/RdsReceiver.h"
@@ -294,6 +295,11 @@ void TfrmMain::CreateControls()
     SkinDataMain->setObjectName(QStringLiteral("SkinDataMain"));
     HelpRouterMain = new THelpRouter(this);
     HelpRouterMain->setObjectName(QStringLiteral("HelpRouterMain"));
+    AirModelMain = new TAirModel(this);
+    AirModelMain->setObjectName(QStringLiteral("AirModelMain"));
+    // The model's timer delivers its groups: each handled as an event is.
+    AirModelMain->SetGroupSink(
+        [this](const TRdsGroup& group, TAirModel::Clock::time_point) { Guarded([&] { AirGroup(group); }); });
 }
 
 void TfrmMain::CreateMenus()
@@ -364,6 +370,7 @@ void TfrmMain::CreateMenus()
     mnuStopCapture->setEnabled(false);
     CreateScrollSpeedMenu();
     CreateReceiverMenus();
+    CreateReceptionMenu();
 }
 
 // "Radio Text Scroll Speed": five radio items (group 100) whose tags are
@@ -440,6 +447,34 @@ void TfrmMain::CreateReceiverMenus()
     radioMenu(&TfrmMain::mnuPtyNames, "mnuPtyNames", "PTY Names", &TfrmMain::PtyNamesGroup, &TfrmMain::mnuPtyNamesClick,
               {{&TfrmMain::mnuPtyRds, "mnuPtyRds", "RDS (Europe)"},
                {&TfrmMain::mnuPtyRbds, "mnuPtyRbds", "RBDS (North America)"}});
+}
+
+// "Reception" at the end of the Edit menu, with the receiver's choices:
+// "Ideal" or "Through the air" (radio items), then the reception's block errors and the encoder model's
+// group sequence, each asked for in an input query.
+void TfrmMain::CreateReceptionMenu()
+{
+    mnuReception = mnuEdit->addMenu(QStringLiteral("Reception"));
+    mnuReception->setObjectName(QStringLiteral("mnuReception"));
+    ReceptionGroup = new QActionGroup(this);
+    ReceptionGroup->setObjectName(QStringLiteral("ReceptionGroup"));
+    ReceptionGroup->setExclusive(true);
+    const TMenuItem items[] = {
+        {&TfrmMain::mnuIdeal, "mnuIdeal", "Ideal", on(&TfrmMain::mnuReceptionClick), TMark::SetByHandler},
+        {&TfrmMain::mnuThroughTheAir, "mnuThroughTheAir", "Through the air", on(&TfrmMain::mnuReceptionClick),
+         TMark::SetByHandler},
+        {&TfrmMain::N8, "N8"},
+        {&TfrmMain::mnuBlockErrorRate, "mnuBlockErrorRate", "Block Error Rate...",
+         on(&TfrmMain::mnuBlockErrorRateClick)},
+        {&TfrmMain::mnuBlockErrorSeed, "mnuBlockErrorSeed", "Block Error Seed...",
+         on(&TfrmMain::mnuBlockErrorSeedClick)},
+        {&TfrmMain::mnuGroupSequence, "mnuGroupSequence", "Group Sequence...", on(&TfrmMain::mnuGroupSequenceClick)},
+    };
+    for (const TMenuItem& item : items)
+        this->*item.field = addMenuItem(this, mnuReception, item);
+    ReceptionGroup->addAction(mnuIdeal);
+    ReceptionGroup->addAction(mnuThroughTheAir);
+    mnuIdeal->setChecked(true);
 }
 
 int TfrmMain::Height() const { return State.OuterHeight; }

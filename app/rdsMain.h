@@ -22,6 +22,7 @@ class TApdComPort;
 class TApdDataPacket;
 class TApdSLController;
 class TApdStatusLight;
+class TAirModel;
 class TCaptureReplay;
 class TCaptureWriter;
 class TClickLabel;
@@ -38,6 +39,8 @@ class TSkinData;
 enum class TDisplayRule;       // rds/RdsText.h
 enum class TLineKind : quint8; // handover/DataPacket.h
 enum class TPtyTable;          // rds/ProgrammeType.h
+struct TDisplayChange;
+struct TGroupSequence;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -169,6 +172,29 @@ public:
     // --- About dialog (app/about/ShowAbout.cpp) ---
     void ShowAbout();
 
+    // --- reception through the air (app/display/AirPanel.cpp) ---
+    // "Ideal" shows what the encoder was told, at once and in full.
+    // "Through the air" gives each PS and RT to the encoder's model
+    // (AirModelMain) instead of the fields, and the panel shows what the
+    // receiver decodes of the groups it sends. The model is told every
+    // line in either mode, and sends while its groups go somewhere: through
+    // the air, or to the --groups-out file.
+    bool ThroughTheAir() const;
+    void SetThroughTheAir(bool on);
+    void SetBlockErrorRate(int percent);
+    void SetBlockErrorSeed(quint32 seed);
+    void SetGroupSequence(const TGroupSequence& sequence);
+    // A received command line as the encoder's model takes it.
+    void TellAirModel(const QByteArray& line, const TDisplayChange& change);
+    // One group the model sent, as received.
+    void AirGroup(const TRdsGroup& group);
+    // --groups-out: the window takes the writer and keeps it until it closes.
+    void StartGroupsOut(TCaptureWriter* writer);
+    void mnuReceptionClick(QAction* sender);
+    void mnuBlockErrorRateClick();
+    void mnuBlockErrorSeedClick();
+    void mnuGroupSequenceClick();
+
     // Child controls, as the form designer would publish them.
     QWidget* PanelBottom = nullptr;
     QLabel* LabelStatus =
@@ -204,6 +230,8 @@ public:
     TCaptureReplay* ReplayMain = nullptr;        // only with --replay
     TSkinData* SkinDataMain = nullptr;
     THelpRouter* HelpRouterMain = nullptr;
+    TAirModel* AirModelMain = nullptr;       // the encoder's model and the reception
+    TCaptureWriter* GroupsOutMain = nullptr; // only with --groups-out
 
     QMenu* mnuFile = nullptr;
     QAction* mnuOpenCOMPort = nullptr;
@@ -249,6 +277,14 @@ public:
     QAction* mnuHelpContents = nullptr;
     QAction* N2 = nullptr;
     QAction* About1 = nullptr;
+    QMenu* mnuReception = nullptr;
+    QActionGroup* ReceptionGroup = nullptr;
+    QAction* mnuIdeal = nullptr;
+    QAction* mnuThroughTheAir = nullptr;
+    QAction* N8 = nullptr;
+    QAction* mnuBlockErrorRate = nullptr;
+    QAction* mnuBlockErrorSeed = nullptr;
+    QAction* mnuGroupSequence = nullptr;
 
 protected:
     bool event(QEvent* e) override;
@@ -274,4 +310,7 @@ private:
     void CreateMenus();
     void CreateScrollSpeedMenu();
     void CreateReceiverMenus();
+    void CreateReceptionMenu();
+    // On the air while its groups go somewhere.
+    void UpdateAirModelOnAir();
 };

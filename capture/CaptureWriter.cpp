@@ -92,7 +92,7 @@ TCaptureTime LocalTimeNow()
     return {now, offsetMinutes};
 }
 
-std::unique_ptr<TCaptureWriter> TCaptureWriter::Open(const QString& path, QString& error)
+std::unique_ptr<TCaptureWriter> TCaptureWriter::Open(const QString& path, QString& error, TContent content)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     bool endsMidLine = false;
@@ -103,11 +103,11 @@ std::unique_ptr<TCaptureWriter> TCaptureWriter::Open(const QString& path, QStrin
     // crosses it; ignored, that write fails with EFBIG and only the capture
     // stops.
     std::signal(SIGXFSZ, SIG_IGN);
-    return std::unique_ptr<TCaptureWriter>(new TCaptureWriter(fd, absolute, endsMidLine));
+    return std::unique_ptr<TCaptureWriter>(new TCaptureWriter(fd, absolute, endsMidLine, content));
 }
 
-TCaptureWriter::TCaptureWriter(int fd, QString path, bool endsMidLine)
-    : fd_(fd), path_(std::move(path)), timer_(new QTimer(this)), clock_(&LocalTimeNow)
+TCaptureWriter::TCaptureWriter(int fd, QString path, bool endsMidLine, TContent content)
+    : fd_(fd), path_(std::move(path)), content_(content), timer_(new QTimer(this)), clock_(&LocalTimeNow)
 {
     // The broken last line of an earlier run stays a line of its own.
     if (endsMidLine)
@@ -134,6 +134,20 @@ void TCaptureWriter::Append(quint16 port, const QByteArray& data)
     if (fd_ < 0 || !Hold())
         return;
     buffer_ += FormatCaptureLine({clock_(), port, data});
+    Appended();
+}
+
+void TCaptureWriter::AppendLine(QByteArrayView line)
+{
+    if (fd_ < 0 || !Hold())
+        return;
+    buffer_ += line;
+    buffer_ += '\n';
+    Appended();
+}
+
+void TCaptureWriter::Appended()
+{
     QString failure;
     if (buffer_.size() >= kBufferLimit)
         failure = WriteOut();
@@ -234,7 +248,9 @@ bool TCaptureWriter::WriteAll(const QByteArray& bytes)
 QString TCaptureWriter::Failure(const QString& reason)
 {
     Shut();
-    return QStringLiteral("Capture to %1 stopped: %2. Dialmira goes on without capturing.").arg(path_, reason);
+    return content_ == TContent::Capture
+        ? QStringLiteral("Capture to %1 stopped: %2. Dialmira goes on without capturing.").arg(path_, reason)
+        : QStringLiteral("The group stream to %1 stopped: %2. Dialmira goes on without writing it.").arg(path_, reason);
 }
 
 // Inside a signal handler or at exit(): write(2) of what the buffer holds,

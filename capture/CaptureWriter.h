@@ -13,10 +13,14 @@
 // library, a second stop signal, a crash), the lines still buffered are
 // written as its last word (platform/base/LastWords.h), unless the end
 // caught the writer in the middle of changing its buffer.
+//
+// The same writer keeps the group stream of --groups-out: lines of text
+// appended as they are (AppendLine), the same way.
 
 #include "capture/CaptureFormat.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -34,14 +38,21 @@ public:
     static constexpr qsizetype kBufferLimit = 64 * 1024;
     using TClock = std::function<TCaptureTime()>;
 
+    // What the file holds: received lines (Append) or the group stream
+    // (AppendLine). Only the message that says it stopped differs.
+    enum class TContent { Capture, GroupStream };
+
     // Opens a regular file for appending, made if it is missing; nullptr
     // and the reason when it cannot be, or when another writer (another
     // run) has it open: one capture file has one writer at a time.
-    static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error);
+    static std::unique_ptr<TCaptureWriter> Open(const QString& path, QString& error,
+                                                TContent content = TContent::Capture);
     ~TCaptureWriter() override;
 
     // Records one line as handed over from port COMn.
     void Append(quint16 port, const QByteArray& data);
+    // Appends one line of text as it is, and an LF.
+    void AppendLine(QByteArrayView line);
     // Writes what the buffer holds.
     void Flush();
     // Flushes and closes the file; nothing more is captured.
@@ -63,7 +74,11 @@ signals:
     void Failed(const QString& message);
 
 private:
-    TCaptureWriter(int fd, QString path, bool endsMidLine);
+    TCaptureWriter(int fd, QString path, bool endsMidLine, TContent content);
+    // With the writer held, after an append: what was appended goes out at
+    // once when the buffer is full, else within the flush interval; then
+    // the writer is released.
+    void Appended();
     // The buffer and the file are the UI thread's while it holds them and
     // the last word's once it has taken them; neither waits for the other.
     bool Hold();
@@ -81,6 +96,7 @@ private:
     int lastWord_ = 0;
     int fd_;
     QString path_;
+    TContent content_;
     QByteArray buffer_;
     QTimer* timer_;
     int flushIntervalMs_ = kFlushIntervalMs;

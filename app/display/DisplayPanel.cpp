@@ -68,6 +68,10 @@ void TfrmMain::WMDataPacket(TDataPacketEvent* message)
     }
 
     const TDisplayChange change = InterpretLine(line);
+    TellAirModel(line, change);
+    // Through the air, the fields show what the receiver decodes.
+    if (ThroughTheAir())
+        return;
     switch (change.Field) {
     case TDisplayChange::PS:
         mmLabelPS->SetCaption(change.Text);

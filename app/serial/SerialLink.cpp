@@ -2,6 +2,7 @@
 // hand-over of a line (captured, replayed), File menu.
 #include "app/rdsMain.h"
 
+#include "air/AirModel.h"
 #include "capture/CaptureReplay.h"
 #include "capture/CaptureWriter.h"
 #include "handover/DataPacket.h"
@@ -105,6 +106,9 @@ void TfrmMain::StopCaptureAndReplay()
         ReplayMain->Stop();
     if (CaptureMain)
         CaptureMain->Close();
+    AirModelMain->SetOnAir(false);
+    if (GroupsOutMain)
+        GroupsOutMain->Close();
 }
 
 void TfrmMain::ApdDataPacketMainTimeout(TApdDataPacket*) { ApdDataPacketMain->SetEnabled(true); }
@@ -129,7 +133,7 @@ void TfrmMain::PortOpenChanged(bool open)
     if (groups)
         ShowReceiver(true);
     else if (State.GroupsPortOpen)
-        ShowReceiver(false);
+        ShowReceiver(ThroughTheAir()); // through the air it stays up
     State.GroupsPortOpen = groups;
 }
 

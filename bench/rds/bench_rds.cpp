@@ -3,14 +3,22 @@
 // stamp, 2 % of the blocks in error) through the line splitter, the line
 // reader and the decoder, the shown texts read back on each change as the
 // window will read them. Then the decoder alone on groups already read.
-// No port, no window, no event loop.
+// Then the other end: groups modelled by the encoder (a dynamic PS that
+// moves on every four PS groups, a new RadioText every 48 RadioText groups,
+// the clock time each minute), 10 % of their blocks lost by the reception,
+// each written as a group line as --groups-out writes it, alone and through
+// the decoder as "Through the air" shows them. No port, no window, no event
+// loop.
 //
 //   build/bench/bench_rds [groups]      (default 2000000)
 
 #include "BenchMetric.h"
 #include "rds/GroupLine.h"
 #include "rds/RdsDecoder.h"
+#include "rds/RdsEncoder.h"
+#include "rds/RdsReception.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -165,6 +173,41 @@ int main(int argc, char** argv)
         std::printf("decoder alone: %lld groups in %.3f s = %.0f groups/s (%.0f ns/group; %u)\n", count, s, count / s,
                     s * 1e9 / count, sink & 1);
         Metric("decode_groups_per_s", count / s, "groups/s");
+    }
+    // The encoder's model: alone (with the group lines), and through the
+    // decoder.
+    for (const bool decode : {false, true}) {
+        const QByteArray names[] = {"WELCOME ", " TO THE ", "MORNING ", "  SHOW  ", "NEWS AT ", "  NINE  "};
+        const QString texts[] = {QStringLiteral("Now playing: Silbermond - Das Leichteste der Welt"),
+                                 QStringLiteral("Traffic: A9 Munich north, 3 km queue after the junction")};
+        TRdsEncoder encoder;
+        TRdsReception reception(10, 20);
+        TRdsDecoder decoder;
+        const TRdsEncoder::Clock::time_point start{};
+        encoder.Start(start, QDateTime(QDate(2024, 3, 15), QTime(12, 0), Qt::OffsetFromUTC, 3600));
+        encoder.SetRtText(texts[0]);
+        qsizetype written = 0;
+        unsigned sink = 0;
+        QElapsedTimer t;
+        t.start();
+        for (long long n = 0; n < count; ++n) {
+            if (n % 8 == 0)
+                encoder.SetPs(names[(n / 8) % std::size(names)]);
+            if (n % 96 == 0)
+                encoder.SetRtText(texts[(n / 96) % std::size(texts)]);
+            encoder.SendDue(encoder.NextDue(), [&](const TRdsGroup& sent, TRdsEncoder::Clock::time_point due) {
+                const TRdsGroup received = reception.Receive(sent);
+                written += FormatGroupLine(received).size() + 1;
+                if (decode)
+                    sink ^= decoder.Feed(received, due);
+            });
+        }
+        const double s = t.nsecsElapsed() / 1e9;
+        std::printf("encoder model, reception%s: %lld groups (%lld KB of group lines; %lld s on air) in %.3f s = %.0f "
+                    "groups/s (%.0f ns/group; %u)\n",
+                    decode ? ", decoder" : " and group lines", count, (long long)written / 1024,
+                    (long long)(count * 104 / 1187.5), s, count / s, s * 1e9 / count, sink & 1);
+        Metric(decode ? "model_decode_groups_per_s" : "model_groups_per_s", count / s, "groups/s");
     }
     Metric("peak_rss_kb", double(PeakRssKb()), "KB");
     return 0;

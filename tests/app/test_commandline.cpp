@@ -251,6 +251,33 @@ private slots:
         QCOMPARE(c.Action, TAction::Run); // made by the first save
     }
 
+    void groupsOutOption_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error"); // empty: the program runs
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a file") << QStringList{"--groups-out", "groups.txt"} << ""
+                                << "groups.txt";
+        QTest::newRow("after =, with a capture") << QStringList{"--capture", "a.cap", "--groups-out=g.txt"} << ""
+                                                 << "g.txt";
+        QTest::newRow("no file") << QStringList{"--groups-out"} << "option '--groups-out' needs a value (FILE)"
+                                 << "";
+        QTest::newRow("twice") << QStringList{"--groups-out", "a", "--groups-out", "b"}
+                               << "option '--groups-out' given twice"
+                               << "";
+    }
+    void groupsOutOption()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, file);
+        const TCommandLine parsed = ParseCommandLine(arguments);
+        QCOMPARE(parsed.Error, error);
+        QCOMPARE(parsed.Action, error.isEmpty() ? TAction::Run : TAction::Refuse);
+        if (error.isEmpty())
+            QCOMPARE(parsed.GroupsOutFile, file);
+    }
+
     void argvSkipsTheProgramName()
     {
         char name[] = "dialmira", version[] = "--version";
@@ -287,7 +314,7 @@ private slots:
         QVERIFY(text.startsWith("Usage: dialmira [OPTION]... [QT OPTION]...\n"));
         for (const char* line :
              {"\n  -h, --help ", "\n      --version ", "\n      --capture FILE ", "\n      --replay FILE ",
-              "\n      --speed FACTOR ", "\n      --settings FILE ", "\n      --port N "})
+              "\n      --speed FACTOR ", "\n      --settings FILE ", "\n      --port N ", "\n      --groups-out FILE "})
             QVERIFY2(text.contains(QLatin1String(line)), line);
         QVERIFY(text.contains("\n  " + paths.SettingsFile() + u'\n'));
         for (const QString& place : paths.HelpFileLocations())

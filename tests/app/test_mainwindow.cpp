@@ -165,7 +165,11 @@ private slots:
         QCOMPARE(describe(w.mnuEdit),
                  (QStringList{"Auto-Open COM Port [x]", "Scrolling PS [x]", "-", "COM Port Settings",
                               "Change Frequency Setting", "Radio Text Scroll Speed >", "Terminal Scroll-Back...", "-",
-                              "Receiver Text Rule >", "PTY Names >"}));
+                              "Receiver Text Rule >", "PTY Names >", "Reception >"}));
+        QCOMPARE(describe(w.mnuReception),
+                 (QStringList{"Ideal [x]", "Through the air [x]", "-", "Block Error Rate...", "Block Error Seed...",
+                              "Group Sequence..."}));
+        QVERIFY(w.ReceptionGroup->isExclusive() && w.mnuIdeal->isChecked());
         QCOMPARE(describe(w.mnuReceiverTextRule), (QStringList{"Whole [x]", "As Received [x]"}));
         QCOMPARE(describe(w.mnuPtyNames), (QStringList{"RDS (Europe) [x]", "RBDS (North America) [x]"}));
         QVERIFY(w.ReceiverTextRuleGroup->isExclusive() && w.PtyNamesGroup->isExclusive());

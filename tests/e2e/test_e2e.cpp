@@ -7,6 +7,7 @@
 #include "display/MMLedLabel.h"
 #include "platform/base/IniFile.h"
 #include "rds/GroupLine.h"
+#include "rds/RdsDecoder.h"
 #include "rds/RdsGroup.h"
 #include "support/NetTestKit.h"
 #include "support/ScreenMatch.h"
@@ -1016,6 +1017,9 @@ private slots:
         QTest::newRow("one file to capture and replay, no display")
             << QStringList{"--capture", "a.cap", "--replay", "a.cap"} << false << 2
             << "dialmira: '--capture' and '--replay' name the same file 'a.cap'\n" + hint;
+        QTest::newRow("one file for the groups and the capture, no display")
+            << QStringList{"--groups-out", "a.txt", "--capture", "./a.txt"} << false << 2
+            << "dialmira: '--groups-out' and '--capture' name the same file 'a.txt'\n" + hint;
         QTest::newRow("-platform= without a name")
             << QStringList{"-platform="} << false << 2 << "dialmira: option '-platform' needs a value (NAME)\n" + hint;
         QTest::newRow("--help to a full disk")
@@ -1086,7 +1090,87 @@ private slots:
         QCOMPARE(first.exitCode(), int(SIGTERM));
     }
 
+    // Through the air: the PS and RT a pty brings reach the fields through
+    // the encoder's model and the receiver, the echo is as ever, and the
+    // groups go to the --groups-out file, which decodes to the same texts.
+    // Back to "Ideal" from the Edit menu, a line shows at once again; the
+    // choice is kept, and the keys left at their defaults stay out of the
+    // file.
+    void throughTheAirShowsWhatTheRadioDecodes()
+    {
+        QTemporaryDir folder;
+        Pty pty;
+        const QString exe = folder.filePath(QStringLiteral("dialmira"));
+        QVERIFY(QFile::copy(QStringLiteral(DIALMIRA_EXE), exe));
+        const QString ini = folder.filePath(QStringLiteral("Sonavix.ini"));
+        writeFile(ini,
+                  QStringLiteral("[Devices]\nCOM5=%1\n[Port Settings]\nPort=5\n[Application]\nAutoOpenComPort=1\n"
+                                 "Left=0\nTop=0\nSkinned=0\nReception=Through the air\n")
+                      .arg(pty.SlavePath()));
+        const QString groups = folder.filePath(QStringLiteral("groups.txt"));
+        Session s(x_.Display());
+        QProcess app;
+        app.setProcessEnvironment(s.env());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(exe, {QStringLiteral("--groups-out"), groups});
+        QVERIFY(app.waitForStarted());
+        const QString window = waitForWindow(s, &app);
+        QVERIFY(!window.isEmpty());
+        s.Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTRY_VERIFY_WITH_TIMEOUT(pty.OpenedAsPort(), 10000);
+
+        // Sent until the radio shows the name: the port flushes what comes
+        // while it settles.
+        std::optional<QPoint> ps;
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((pty.Write("PI=D318\rPS=ON AIR\rTEXT=Heard through the air\r"), shot = s.Screenshot(),
+                                  ps = Find(shot, Field("ON AIR  ", 8, 0), QRect(150, 60, 20, 80))),
+                                 15000);
+        const QByteArray rt = " Heard through the air";
+        QTRY_VERIFY_WITH_TIMEOUT(RtStep(s.Screenshot(), rt, *ps + QPoint(0, 20)) >= 0, 10000);
+        const QRect terminal(*ps + QPoint(-155 + 15, -70 + 186), QSize(572, 207));
+        QVERIFY(textRows(s.Screenshot(), terminal) >= 1); // the echo, as ever
+
+        // The group lines reach the file within a second, and a groups port
+        // reading them would show the same.
+        QTRY_VERIFY_WITH_TIMEOUT(decodedFile(groups).Rt() == QStringLiteral("Heard through the air"), 10000);
+        const TRdsDecoder radio = decodedFile(groups);
+        QCOMPARE(radio.Ps(), QStringLiteral("ON AIR  "));
+        QCOMPARE(radio.Pi(), std::optional<quint16>(0xD318));
+
+        // Edit > Reception > Ideal: the next name shows at once, unmodelled.
+        s.Keys({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QVERIFY(pty.Write("PS=IDEAL\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(Find(s.Screenshot(), Field("IDEAL", 8, 0), QRect(*ps, QSize(1, 1))), 10000);
+        // And its groups still go out to the file.
+        QTRY_COMPARE_WITH_TIMEOUT(decodedFile(groups).Ps(), QStringLiteral("IDEAL   "), 10000);
+
+        s.Keys({QStringLiteral("alt+f"), QStringLiteral("x")});
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QStringLiteral("Reception")), QStringLiteral("Ideal"));
+        for (const char* key : {"Block Error Rate", "Block Error Seed", "Group Sequence"})
+            QCOMPARE(ReadIni(ini, QStringLiteral("Application"), QLatin1String(key)), QStringLiteral("<absent>"));
+    }
+
 private:
+    // The radio a groups port would be, fed the group lines of a file.
+    static TRdsDecoder decodedFile(const QString& path)
+    {
+        const QByteArray bytes = readFile(path);
+        TGroupLineSplitter splitter;
+        TRdsDecoder radio;
+        int n = 0;
+        splitter.Feed(bytes.constData(), bytes.size(), [&](QByteArrayView line) {
+            const TGroupLine read = ReadGroupLine(line);
+            if (read.Kind == TGroupLine::TKind::Group)
+                radio.Feed(read.Group, TRdsDecoder::Clock::time_point(std::chrono::milliseconds(88 * ++n)));
+        });
+        return radio;
+    }
+
     // Starts a copy of the program in folder with port n mapped to device
     // and opened at start, and waits for its window to show and take the
     // keyboard.

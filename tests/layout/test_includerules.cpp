@@ -131,7 +131,8 @@ private slots:
     void theProgramFoldersAreFound()
     {
         const QStringList folders = programFolders(kSourceDir);
-        for (const char* folder : {"about", "app", "capture", "common", "display", "handover", "platform", "rds"})
+        for (const char* folder :
+             {"about", "air", "app", "capture", "common", "display", "handover", "platform", "rds"})
             QVERIFY2(folders.contains(QLatin1String(folder)), folder);
     }
 
