@@ -303,6 +303,7 @@ private:
         uint16_t PortForRun = 0;     // --port N, until the user chooses port settings
         uint16_t SavedPort = 0;      // the port the settings had when --port N was given
         bool GroupsPortOpen = false; // the port is open and carries groups
+        bool ThroughTheAir = false;  // the reception mode; Qt checks a menu item before its handler runs
     };
     TFormState State;
 

@@ -34,7 +34,7 @@ std::optional<T> askFor(const QString& caption, const QString& prompt, const QSt
 }
 } // namespace
 
-bool TfrmMain::ThroughTheAir() const { return mnuThroughTheAir->isChecked(); }
+bool TfrmMain::ThroughTheAir() const { return State.ThroughTheAir; }
 
 // Through the air the receiver comes up afresh and hears the model's station
 // from the start, as a radio switched on; back to "Ideal" it stays only for
@@ -43,6 +43,7 @@ bool TfrmMain::ThroughTheAir() const { return mnuThroughTheAir->isChecked(); }
 void TfrmMain::SetThroughTheAir(bool on)
 {
     const bool was = ThroughTheAir();
+    State.ThroughTheAir = on;
     mnuThroughTheAir->setChecked(on);
     mnuIdeal->setChecked(!on);
     if (on && !was && ReceiverShown()) {

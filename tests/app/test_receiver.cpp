@@ -355,6 +355,30 @@ private slots:
         QVERIFY(w.LabelStatus->isHidden());
     }
 
+    // The reception chosen from the Edit menu, as a user chooses it (Qt
+    // checks the item before its handler runs): through the air the
+    // receiver comes up and shows what it decodes of the model's groups;
+    // back to "Ideal" it goes, and a line shows at once again.
+    void theReceptionIsChosenFromTheMenu()
+    {
+        TWindowRig rig{QString()};
+        TfrmMain& w = rig.window;
+        w.OpenPort();
+        w.mnuThroughTheAir->trigger();
+        QVERIFY(w.ReceiverShown());
+        QVERIFY(w.mnuThroughTheAir->isChecked() && !w.mnuIdeal->isChecked());
+        rig.pty.Send("PS=ON AIR\r");
+        QTRY_COMPARE(w.mmLabelPS->Caption(), QByteArray("ON AIR  "));
+        QVERIFY(w.RdsReceiverMain->Decoder().GroupsDecoded() >= 4);
+
+        w.mnuIdeal->trigger();
+        QVERIFY(!w.ReceiverShown());
+        QCOMPARE(w.Image1->Indicators(), std::nullopt);
+        rig.pty.Send("PS=IDEAL\r");
+        QTRY_COMPARE(w.mmLabelPS->Caption(), QByteArray("IDEAL"));
+        w.ClosePort();
+    }
+
     // A commands port never brings the receiver up, whatever its lines.
     void aCommandsPortNeverDecodes()
     {
