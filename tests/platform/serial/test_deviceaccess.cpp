@@ -1,5 +1,6 @@
 // What a user is told when the system refuses to open a device: the rule
 // as a table, and a real device node opened by an unprivileged user.
+#include "support/AsNobody.h"
 #include "support/SerialTestKit.h"
 
 #include "platform/base/Errors.h"
@@ -14,39 +15,14 @@
 #include <unistd.h>
 
 namespace {
-constexpr uid_t kNobody = 65534;
-
 // Opens path in a child process that runs as nobody; returns the message
 // the open failed with, or "opened".
 QString openAsNobody(const QString& path)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(2);
-        QByteArray said = "opened";
-        try {
-            TSerialDevice device;
-            device.Open(path, QStringLiteral("COM5 (%1)").arg(path), TPortConfig());
-        } catch (const Exception& e) {
-            said = e.Message().toUtf8();
-        }
-        (void)!::write(fds[1], said.constData(), size_t(said.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray heard;
-    char buf[1024];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        heard.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(heard) : QStringLiteral("no child");
+    return SayAsNobody([&] {
+        TSerialDevice device;
+        device.Open(path, QStringLiteral("COM5 (%1)").arg(path), TPortConfig());
+    });
 }
 } // namespace
 

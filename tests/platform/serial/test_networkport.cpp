@@ -1,5 +1,6 @@
 // Network ports: the Devices entry, one sender's lines, and the port with
 // its framer and lamps on real sockets on the loopback interface.
+#include "support/AsNobody.h"
 #include "support/NetTestKit.h"
 #include "support/SerialTestKit.h"
 
@@ -67,33 +68,7 @@ struct TNetRig {
 // failed with, or "opened".
 QString openAsNobody(const QString& value)
 {
-    constexpr uid_t kNobody = 65534;
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(2);
-        QByteArray said = "opened";
-        try {
-            OpenNetworkDevice(value, QStringLiteral("COM45 (%1)").arg(value));
-        } catch (const Exception& e) {
-            said = e.Message().toUtf8();
-        }
-        (void)!::write(fds[1], said.constData(), size_t(said.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray heard;
-    char buf[1024];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        heard.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(heard) : QStringLiteral("no child");
+    return SayAsNobody([&] { OpenNetworkDevice(value, QStringLiteral("COM45 (%1)").arg(value)); });
 }
 
 QList<QByteArray> programLines(Net::TStderrCapture& capture)
